@@ -1,0 +1,12 @@
+# Each bench/*_bench.cpp is one Google Benchmark program (native, optimised).
+find_package(benchmark REQUIRED)
+file(GLOB benches CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/bench/*_bench.cpp)
+foreach(src IN LISTS benches)
+  get_filename_component(name ${src} NAME_WE)
+  add_executable(${name} ${src})
+  target_link_libraries(${name} PRIVATE benchmark::benchmark)
+  ost_link_installer(${name})
+  if(TARGET ost_builder)
+    target_link_libraries(${name} PRIVATE ost_builder)
+  endif()
+endforeach()

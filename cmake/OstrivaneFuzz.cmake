@@ -1,0 +1,16 @@
+# libFuzzer targets over the portable code: fuzz/<name>_fuzz.cpp -> <name>_fuzz.
+file(GLOB fuzzers CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/fuzz/*_fuzz.cpp)
+foreach(src IN LISTS fuzzers)
+  get_filename_component(name ${src} NAME_WE)
+  add_executable(${name} ${src})
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+  ost_link_installer(${name})
+endforeach()
+# The libraries themselves are instrumented for coverage as well.
+foreach(lib IN LISTS OST_ALL_LIBS)
+  get_target_property(type ${lib} TYPE)
+  if(type STREQUAL "STATIC_LIBRARY")
+    target_compile_options(${lib} PRIVATE -fsanitize=fuzzer-no-link,address,undefined)
+  endif()
+endforeach()
