@@ -14,4 +14,7 @@ if(OST_SANITIZE)
 endif()
 
 # Flags for the installer's own code (not for tests, builder or benchmarks).
-set(OST_INSTALLER_CXX_FLAGS -fno-exceptions)
+# Single-threaded UI code: no guards around local statics (they would pull
+# in the C++ runtime's threading and exception support); crash reports walk
+# EBP frames, so no unwind tables either.
+set(OST_INSTALLER_CXX_FLAGS -fno-exceptions -fno-threadsafe-statics -fno-asynchronous-unwind-tables -fno-unwind-tables)
