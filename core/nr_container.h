@@ -2,8 +2,8 @@
 // List, HashTable): adding, reading, iterating, removing and ordering as
 // virtual operations, so that any container can be filled from, compared
 // with, copied into or iterated like any other. Also the shared index check
-// with its fatal report, the element allocation helpers and the qsort
-// adapters the sequence kinds sort with.
+// with its fatal report, the element allocation helpers and the stable
+// pointer sort the sequence kinds sort with.
 #pragma once
 
 #include <stddef.h>
@@ -107,52 +107,61 @@ struct ContainerCursor {
 // Iteration direction flag of Iterator.
 const bool kIterateBackward = true;
 
-// Sort adapters: the C runtime's qsort has no context argument, so the
-// comparison of the running sort is kept per thread and restored afterwards
-// (a comparison may itself sort).
+// Stable merge sort of an array of pointers: `compare` gets two of the
+// pointers and the caller's context and answers < 0, 0 or > 0. It keeps no
+// state of its own, so a comparison may itself sort; equal elements keep
+// their order. Type-independent, so every element type shares one copy.
+typedef int (*PointerCompare)(const void* a, const void* b, const void* context);
+void SortPointerArray(void** items, int32_t n, PointerCompare compare, const void* context);
+
+// Sort adapters of the sequence kinds: the element comparison travels as the
+// sort's context.
 template <class T>
 struct SortAdapter {
     typedef int (*Compare)(const T& a, const T& b);
-    static thread_local Compare compare;
+    struct Context {
+        Compare compare;
+    };
 
-    // qsort over an array of element pointers.
-    static int ComparePointers(const void* a, const void* b) {
-        return compare(**static_cast<T* const*>(a), **static_cast<T* const*>(b));
+    // Pointers to the elements.
+    static int CompareElements(const void* a, const void* b, const void* context) {
+        return static_cast<const Context*>(context)->compare(*static_cast<const T*>(a),
+                                                             *static_cast<const T*>(b));
     }
-    // qsort over an array of elements.
-    static int CompareValues(const void* a, const void* b) {
-        return compare(*static_cast<const T*>(a), *static_cast<const T*>(b));
+    static void SortPointers(void** items, int32_t n, Compare c) {
+        Context context = {c};
+        SortPointerArray(items, n, &CompareElements, &context);
     }
-    static void SortPointers(T** items, int32_t n, Compare c) {
-        Compare saved = compare;
-        compare = c;
-        qsort(items, static_cast<size_t>(n), sizeof(T*), &ComparePointers);
-        compare = saved;
-    }
-    // qsort over an array of node pointers (nodes hold the element as
-    // `value`).
+    // Pointers to nodes that hold the element as `value`.
     template <class Node>
-    static int CompareNodes(const void* a, const void* b) {
-        return compare((*static_cast<Node* const*>(a))->value,
-                       (*static_cast<Node* const*>(b))->value);
+    static int CompareNodes(const void* a, const void* b, const void* context) {
+        return static_cast<const Context*>(context)->compare(static_cast<const Node*>(a)->value,
+                                                             static_cast<const Node*>(b)->value);
     }
     template <class Node>
-    static void SortNodes(Node** items, int32_t n, Compare c) {
-        Compare saved = compare;
-        compare = c;
-        qsort(items, static_cast<size_t>(n), sizeof(Node*), &CompareNodes<Node>);
-        compare = saved;
+    static void SortNodes(void** nodes, int32_t n, Compare c) {
+        Context context = {c};
+        SortPointerArray(nodes, n, &CompareNodes<Node>, &context);
     }
+    // Small values stored in place: their addresses are sorted, then the
+    // values are laid out again in that order.
     static void SortValues(T* items, int32_t n, Compare c) {
-        Compare saved = compare;
-        compare = c;
-        qsort(items, static_cast<size_t>(n), sizeof(T), &CompareValues);
-        compare = saved;
+        void** order = static_cast<void**>(AllocateElements(n, sizeof(void*)));
+        for (int32_t i = 0; i < n; i++) {
+            order[i] = items + i;
+        }
+        SortPointers(order, n, c);
+        T* sorted = static_cast<T*>(AllocateElements(n, sizeof(T)));
+        for (int32_t i = 0; i < n; i++) {
+            sorted[i] = *static_cast<T*>(order[i]);
+        }
+        for (int32_t i = 0; i < n; i++) {
+            items[i] = sorted[i];
+        }
+        MemFree(sorted);
+        MemFree(order);
     }
 };
-
-template <class T>
-thread_local typename SortAdapter<T>::Compare SortAdapter<T>::compare = nullptr;
 
 template <class T>
 class Container {

@@ -10,6 +10,10 @@ namespace {
 // Reserve rule: a block is rebuilt smaller only above this many elements.
 const int32_t kShrinkMinimum = 500;
 
+// An end insert into a full end recentres the pointers when at least
+// count / kEndRoomShare slots are free, else rebuilds the block larger.
+const int32_t kEndRoomShare = 4;
+
 // Value blocks: g(n) is reckoned in 4-byte values, and a block is rebuilt
 // smaller when it holds more than this many bytes' worth of spare values.
 const int64_t kValueUnitBytes = 4;
@@ -34,31 +38,75 @@ void* GrowBlock(void* block, int32_t n, size_t size) {
 
 // --- Pointer blocks ---
 
+namespace {
+
+// A new block of n + n / 2 slots holding the live pointers from n / 4 on.
+void PointerBlockRebuild(PointerBlock& b, int32_t n) {
+    int32_t capacity = PointerBlockSize(n);
+    int32_t start = n / 4;
+    void** block = static_cast<void**>(AllocateElements(capacity, sizeof(void*)));
+    if (b.count > 0) {
+        memcpy(block + start, b.block + b.start, sizeof(void*) * b.count);
+    }
+    MemFree(b.block);
+    b.block = block;
+    b.start = start;
+    b.capacity = capacity;
+}
+
+// Moves the live pointers so that they begin at `start`.
+void PointerBlockShift(PointerBlock& b, int32_t start) {
+    memmove(b.block + start, b.block + b.start, sizeof(void*) * b.count);
+    b.start = start;
+}
+
+// Whether a new pointer fits at the back (or the front) without moving any.
+bool PointerBlockEndHasRoom(const PointerBlock& b, bool back) {
+    return back ? b.start + b.count < b.capacity : b.start > 0;
+}
+
+// Called for an insert at one end when that end is full but the block is
+// not. Stepping the whole run one place per insert would make a series of
+// end inserts quadratic; instead the run is centred once when the free room
+// is at least a quarter of the count (it then lasts for at least an eighth
+// of the count's worth of inserts at either end), else the block is rebuilt
+// with room for half the count again. Either way the cost is paid once for
+// many inserts.
+void PointerBlockMakeEndRoom(PointerBlock& b) {
+    int32_t free = b.capacity - b.count;
+    if (free >= b.count / kEndRoomShare) {
+        PointerBlockShift(b, free / 2);
+    } else {
+        PointerBlockRebuild(b, b.count + 1);
+    }
+}
+
+}  // namespace
+
 void PointerBlockReserve(PointerBlock& b, int32_t n) {
     // Never below the live count: a smaller request must not drop elements.
     if (n < b.count) {
         n = b.count;
     }
     if (b.capacity < n || (n > kShrinkMinimum && n < b.capacity / 4)) {
-        int32_t capacity = PointerBlockSize(n);
-        int32_t start = n / 4;
-        void** block = static_cast<void**>(AllocateElements(capacity, sizeof(void*)));
-        if (b.count > 0) {
-            memcpy(block + start, b.block + b.start, sizeof(void*) * b.count);
-        }
-        MemFree(b.block);
-        b.block = block;
-        b.start = start;
-        b.capacity = capacity;
+        PointerBlockRebuild(b, n);
     } else if (b.start + n > b.capacity) {
-        int32_t start = (b.capacity - n) / 2;
-        memmove(b.block + start, b.block + b.start, sizeof(void*) * b.count);
-        b.start = start;
+        PointerBlockShift(b, (b.capacity - n) / 2);
     }
 }
 
 void** PointerBlockOpen(PointerBlock& b, int32_t index) {
-    if (b.count < b.capacity) {
+    bool back = index == b.count;
+    bool atEnd = back || index == 0;
+    if (atEnd && b.count < b.capacity && !PointerBlockEndHasRoom(b, back)) {
+        PointerBlockMakeEndRoom(b);
+    }
+    if (atEnd && PointerBlockEndHasRoom(b, back)) {
+        // An end insert takes the free slot at its own end; nothing moves.
+        if (!back) {
+            b.start--;
+        }
+    } else if (b.count < b.capacity) {
         if ((b.capacity - b.count) / 2 < b.start) {
             // More than half the free room lies in front: the leading
             // pointers step toward the front.

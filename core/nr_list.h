@@ -156,17 +156,17 @@ public:
         if (count_ < 2) {
             return;
         }
-        Node** nodes = static_cast<Node**>(AllocateElements(count_, sizeof(Node*)));
+        void** nodes = static_cast<void**>(AllocateElements(count_, sizeof(void*)));
         int32_t n = 0;
         for (Node* node = first_; node != nullptr; node = node->next) {
             nodes[n++] = node;
         }
-        SortAdapter<T>::SortNodes(nodes, n, compare);
+        SortAdapter<T>::template SortNodes<Node>(nodes, n, compare);
         first_ = nullptr;
         last_ = nullptr;
         count_ = 0;
         for (int32_t k = 0; k < n; k++) {
-            AppendNode(nodes[k]);
+            AppendNode(static_cast<Node*>(nodes[k]));
         }
         MemFree(nodes);
     }

@@ -50,7 +50,9 @@ struct PointerBlock {
 
 // Makes room for n pointers (see the reserve rules in the .cpp).
 void PointerBlockReserve(PointerBlock& b, int32_t n);
-// Opens a slot at index (0 .. count) and returns it; count + 1.
+// Opens a slot at index (0 .. count) and returns it; count + 1. Inserts at
+// either end are amortised constant; inside, the pointers on the side with
+// the larger free room move.
 void** PointerBlockOpen(PointerBlock& b, int32_t index);
 // Drops the pointers [index, index + n) (already clipped; their elements
 // destroyed by the caller) and moves the following ones forward.
@@ -193,8 +195,7 @@ public:
     void RotateRight(int32_t n) override { Rotate(this->LeftRotation(n, true)); }
     void Sort(Compare compare) override {
         if (b_.count > 1) {
-            SortAdapter<T>::SortPointers(reinterpret_cast<T**>(b_.block + b_.start), b_.count,
-                                         compare);
+            SortAdapter<T>::SortPointers(b_.block + b_.start, b_.count, compare);
         }
     }
 
@@ -458,15 +459,16 @@ public:
         if (count_ < 2) {
             return;
         }
-        // Sorting pointers keeps qsort from copying elements bytewise.
-        T** order = static_cast<T**>(AllocateElements(count_, sizeof(T*)));
+        // The elements' addresses are sorted, then each element is moved
+        // once into a new block in that order.
+        void** order = static_cast<void**>(AllocateElements(count_, sizeof(void*)));
         for (int32_t i = 0; i < count_; i++) {
             order[i] = items_ + i;
         }
         SortAdapter<T>::SortPointers(order, count_, compare);
         T* block = static_cast<T*>(AllocateElements(count_, sizeof(T)));
         for (int32_t i = 0; i < count_; i++) {
-            new (block + i) T(static_cast<T&&>(*order[i]));
+            new (block + i) T(static_cast<T&&>(*static_cast<T*>(order[i])));
         }
         MemFree(order);
         Replace(block, count_);

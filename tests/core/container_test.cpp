@@ -1,9 +1,11 @@
 // Vector kinds, List and the common container interface: block geometry,
-// ordering operations against a model, iteration with removal, ownership,
-// and the pseudo-random generator behind the random element.
+// the cost of inserts at either end, ordering operations against a model,
+// stable and re-entrant sorting, iteration with removal, ownership, and the
+// pseudo-random generator behind the random element.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <deque>
 #include <random>
 #include <string>
 #include <vector>
@@ -100,12 +102,14 @@ std::vector<int> Indexed(Container<T>& c) {
     return out;
 }
 
-// Block position of the element at an index of an indirect vector.
+// Block position of the element at an index of an indirect vector. Only
+// the live slots are searched: slots outside them may still hold stale
+// copies of pointers that have moved.
 template <class T>
 int BlockPosition(const Vector<T, kVectorIndirect>& v, int index) {
     const T* element = &v[index];
     T* const* slots = v.Slots();
-    for (int i = 0; i < v.Capacity(); i++) {
+    for (int i = v.Start(); i < v.Start() + v.Count(); i++) {
         if (slots[i] == element) {
             return i;
         }
@@ -328,6 +332,86 @@ TEST(VectorIndirect, InsertMovesTowardTheLargerFreeRoom) {
     EXPECT_EQ(0, Tracked::live);
 }
 
+TEST(VectorIndirect, EndInsertIntoAFullEndUsesTheFreeRoom) {
+    // Capacity 10, count 4. An insert at an end with room takes the slot
+    // there; one at a full end while the other end has room centres the
+    // pointers once (start (10 - 4) / 2 = 3) instead of stepping them all.
+    struct Case {
+        int start;
+        bool front;
+        int newStart;
+        std::vector<int> positions;  // block positions of the five elements
+        std::vector<int> values;
+    } cases[] = {
+        {6, false, 3, {3, 4, 5, 6, 7}, {0, 10, 20, 30, 99}},
+        {0, true, 2, {2, 3, 4, 5, 6}, {99, 0, 10, 20, 30}},
+        {2, false, 2, {2, 3, 4, 5, 6}, {0, 10, 20, 30, 99}},
+        {6, true, 5, {5, 6, 7, 8, 9}, {99, 0, 10, 20, 30}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.start << (c.front ? " front" : " back"));
+        Vector<Tracked> v;
+        PointerBlock& b = VectorTestAccess::Block(v);
+        b.block = static_cast<void**>(AllocateElements(10, sizeof(void*)));
+        b.capacity = 10;
+        b.start = c.start;
+        b.count = 4;
+        for (int i = 0; i < 4; i++) {
+            b.block[c.start + i] = NewElementCopy(Tracked(i * 10));
+        }
+        v.InsertAt(c.front ? 0 : 4, Tracked(99));
+        EXPECT_EQ(c.newStart, v.Start());
+        EXPECT_EQ(10, v.Capacity());
+        std::vector<int> positions;
+        for (int i = 0; i < 5; i++) {
+            positions.push_back(BlockPosition(v, i));
+        }
+        EXPECT_EQ(c.positions, positions);
+        EXPECT_EQ(c.values, Indexed<Tracked>(v));
+    }
+    EXPECT_EQ(0, Tracked::live);
+}
+
+TEST(VectorIndirect, EndInsertsMoveAFewPointersEach) {
+    // Pointers moved over a long series of end inserts, counted through the
+    // layout: an insert that leaves the block and the start where a
+    // move-free insert would moved nothing; any other moved (or copied to a
+    // new block) every pointer present before it. Amortised constant
+    // inserts keep the total a small multiple of the insert count; stepping
+    // the run on every insert makes it grow with the square.
+    const int n = 100000;
+    struct Case {
+        const char* name;
+        int (*where)(int step, int count);
+    } cases[] = {
+        {"append", [](int, int count) { return count; }},
+        {"front", [](int, int) { return 0; }},
+        {"alternate", [](int step, int count) { return step % 2 ? 0 : count; }},
+        {"two back one front", [](int step, int count) { return step % 3 == 2 ? 0 : count; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Vector<Tracked> v;
+        std::deque<int> model;
+        long long moved = 0;
+        for (int step = 0; step < n; step++) {
+            Tracked* const* slots = v.Slots();
+            int start = v.Start();
+            int count = v.Count();
+            int index = c.where(step, count);
+            v.InsertAt(index, Tracked(step));
+            index == 0 ? model.push_front(step) : model.push_back(step);
+            int expectedStart = index == 0 && count > 0 ? start - 1 : start;
+            if (v.Slots() != slots || v.Start() != expectedStart) {
+                moved += count;
+            }
+        }
+        EXPECT_LE(moved, 8LL * n);
+        ASSERT_EQ(std::vector<int>(model.begin(), model.end()), Indexed<Tracked>(v));
+    }
+    EXPECT_EQ(0, Tracked::live);
+}
+
 TEST(VectorIndirect, ElementsNeverMove) {
     Vector<Tracked> v;
     std::vector<const Tracked*> addresses;
@@ -516,6 +600,104 @@ TEST(Containers, StringListSortOrders) {
     v.Sort(&String::CompareForSortDescending);
     EXPECT_STREQ("gamma", v[0].Text());
     EXPECT_STREQ("Alpha", v[4].Text());
+}
+
+namespace {
+
+// Sort keys with many ties: the value is key * kSeqRange + insertion
+// number, the comparison looks at the key only, so a stable sort leaves
+// the insertion numbers of equal keys ascending.
+const int kSeqRange = 100000;
+
+template <class T>
+int ByKey(const T& a, const T& b) {
+    return ValueOf(a) / kSeqRange - ValueOf(b) / kSeqRange;
+}
+
+template <class T>
+void CheckStableSort(Container<T>& c, unsigned seed) {
+    std::mt19937 rng(seed);
+    std::vector<int> model;
+    for (int i = 0; i < 3000; i++) {
+        int v = static_cast<int>(rng() % 40) * kSeqRange + i;
+        c.Add(Make<T>(v));
+        model.push_back(v);
+    }
+    c.Sort(&ByKey<T>);
+    std::stable_sort(model.begin(), model.end(),
+                     [](int a, int b) { return a / kSeqRange < b / kSeqRange; });
+    EXPECT_EQ(model, Indexed(c));
+    // Sorting sorted input, and sorting backward, keep stability too.
+    c.Sort(&ByKey<T>);
+    EXPECT_EQ(model, Indexed(c));
+    c.Sort([](const T& a, const T& b) { return ByKey(b, a); });
+    std::stable_sort(model.begin(), model.end(),
+                     [](int a, int b) { return a / kSeqRange > b / kSeqRange; });
+    EXPECT_EQ(model, Indexed(c));
+}
+
+// Sorted from inside the comparison of another sort of the same element
+// type.
+Vector<Tracked>* gInnerVector = nullptr;
+List<Tracked>* gInnerList = nullptr;
+int gInnerSorts = 0;
+
+int AscendingSortingInside(const Tracked& a, const Tracked& b) {
+    if (gInnerSorts++ % 16 == 0) {
+        gInnerVector->Sort(&Descending<Tracked>);
+        gInnerList->Sort(&Descending<Tracked>);
+    }
+    return a.value - b.value;
+}
+
+}  // namespace
+
+TEST(ContainerSort, StableForEveryKind) {
+    {
+        Vector<Tracked> indirect;
+        CheckStableSort<Tracked>(indirect, 11);
+        Vector<Tracked, kVectorContiguous> contiguous;
+        CheckStableSort<Tracked>(contiguous, 12);
+        List<Tracked> list;
+        CheckStableSort<Tracked>(list, 13);
+        Vector<int> values;
+        CheckStableSort<int>(values, 14);
+    }
+    EXPECT_EQ(0, Tracked::live);
+}
+
+TEST(ContainerSort, ComparisonMaySortAnotherContainer) {
+    {
+        Vector<Tracked> inner;
+        List<Tracked> innerList;
+        for (int i = 0; i < 20; i++) {
+            inner.Add(Tracked(i * 7 % 20));
+            innerList.Add(Tracked(i * 3 % 20));
+        }
+        gInnerVector = &inner;
+        gInnerList = &innerList;
+        gInnerSorts = 0;
+        Vector<Tracked> outer;
+        std::vector<int> model;
+        for (int i = 0; i < 500; i++) {
+            int v = (i * 7919) % 1000;
+            outer.Add(Tracked(v));
+            model.push_back(v);
+        }
+        outer.Sort(&AscendingSortingInside);
+        std::sort(model.begin(), model.end());
+        EXPECT_GT(gInnerSorts, 16);
+        EXPECT_EQ(model, Indexed<Tracked>(outer));
+        std::vector<int> down(20);
+        for (int i = 0; i < 20; i++) {
+            down[i] = 19 - i;
+        }
+        EXPECT_EQ(down, Indexed<Tracked>(inner));
+        EXPECT_EQ(down, Indexed<Tracked>(innerList));
+        gInnerVector = nullptr;
+        gInnerList = nullptr;
+    }
+    EXPECT_EQ(0, Tracked::live);
 }
 
 TEST(Random, FirstNumbersAndIndexes) {
