@@ -109,3 +109,48 @@ String FormatDurationMilliseconds(int64_t milliseconds)
     int64_t minutes = seconds / 60;
     return minutes >= 1440 ? DaysForm(minutes) : HoursForm(minutes);
 }
+
+namespace {
+
+bool IsConversionLetter(char c) {
+    return c == 's' || c == 'd' || c == 'i' || c == 'u' || c == 'c' || c == 'x' || c == 'X' || c == 'f' ||
+           c == 'g';
+}
+
+// Length of the conversion at p (after its "%"), 0 when there is none.
+int32_t ConversionLength(const char* p, int32_t left) {
+    int32_t i = 0;
+    while (i < left && (p[i] == '-' || p[i] == '+' || p[i] == ' ' || p[i] == '#' || p[i] == '0')) ++i;
+    while (i < left && ((p[i] >= '0' && p[i] <= '9') || p[i] == '.')) ++i;
+    if (i + 2 < left && p[i] == 'I' && p[i + 1] == '6' && p[i + 2] == '4') i += 3;
+    while (i < left && (p[i] == 'l' || p[i] == 'h')) ++i;
+    return i < left && IsConversionLetter(p[i]) ? i + 1 : 0;
+}
+
+}  // namespace
+
+String FillTextPattern(const String& pattern, const String* args, int count) {
+    String out;
+    const char* p = pattern.Data();
+    int32_t n = pattern.Length();
+    int next = 0;
+    for (int32_t i = 0; i < n; ++i) {
+        if (p[i] != '%' || i + 1 >= n) {
+            out.AppendChar(p[i]);
+            continue;
+        }
+        if (p[i + 1] == '%') {
+            out.AppendChar('%');
+            ++i;
+            continue;
+        }
+        int32_t length = ConversionLength(p + i + 1, n - i - 1);
+        if (length == 0 || next >= count) {
+            out.AppendChar(p[i]);
+            continue;
+        }
+        out.Append(args[next++]);
+        i += length;
+    }
+    return out;
+}

@@ -24,3 +24,10 @@ String FormatDurationSeconds(int64_t seconds);
 // 100 seconds), then as from seconds, except that exactly 1440 minutes
 // already reads "1 day, 0 hours".
 String FormatDurationMilliseconds(int64_t milliseconds);
+
+// Fills a text pattern that comes from data (an install script's language
+// text) without handing it to printf: every conversion ("%s", "%d", "%u",
+// "%c", "%I64d", "%lld", with any flags and width) takes the next of the
+// `count` ready-made texts in `args`, "%%" gives "%", and a conversion with
+// no argument left stays as written.
+String FillTextPattern(const String& pattern, const String* args, int count);

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets and runs each for SECONDS (default 20) on a
-# copy of its seed corpus (fuzz/corpus/<name>/ when present). A crash, leak,
+# copy of its seed corpus (fuzz/corpus/<name>/ or <name>_fuzz/ when present). A crash, leak,
 # overrun or time-out fails the run.
 set -euo pipefail
 seconds=${1:-20}
@@ -13,7 +13,9 @@ status=0
 for target in build/fuzz/*_fuzz; do
   name=$(basename "$target" _fuzz)
   work=$(mktemp -d)
-  if [[ -d fuzz/corpus/$name ]]; then cp -r "fuzz/corpus/$name/." "$work/"; fi
+  for seeds in "fuzz/corpus/$name" "fuzz/corpus/${name}_fuzz"; do
+    if [[ -d $seeds ]]; then cp -r "$seeds/." "$work/"; fi
+  done
   echo "fuzz $name: ${seconds}s"
   if ! "$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=0 \
       "$work" >"build/fuzz/$name.log" 2>&1; then

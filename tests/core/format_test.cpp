@@ -88,3 +88,24 @@ TEST(FormatDurationMilliseconds, RendersEachForm)
 }
 
 }  // namespace
+
+TEST(FillTextPattern, ConversionsTakeTextsInOrder) {
+    const String args[] = {String("12345"), String("C"), String("678")};
+    struct Case {
+        const char* pattern;
+        int count;
+        const char* expected;
+    } cases[] = {
+        {"Need %s bytes on %c: (%s free)", 3, "Need 12345 bytes on C: (678 free)"},
+        {"%I64d/%lld/%5d", 3, "12345/C/678"},
+        {"100%% sure: %s", 1, "100% sure: 12345"},
+        {"%s and %s", 1, "12345 and %s"},
+        {"trailing %", 3, "trailing %"},
+        {"%q stays", 3, "%q stays"},
+        {"", 3, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pattern);
+        EXPECT_STREQ(FillTextPattern(String(c.pattern), args, c.count).Text(), c.expected);
+    }
+}
