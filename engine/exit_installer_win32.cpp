@@ -1,0 +1,19 @@
+#include "engine/exit_installer.h"
+
+#include <windows.h>
+#include <ole2.h>
+
+#include "engine/install_log.h"
+
+void ExitInstaller(int code) {
+    // Let the windows being closed process what is still queued for them.
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+    // The log's working file is only needed until the block is written.
+    TheInstallLog().Discard();
+    OleUninitialize();
+    ExitProcess(UINT(code));
+}

@@ -1,0 +1,192 @@
+// The Windows side of the file rules: a file's version text from its
+// version resource, the creation and last-write times of a written file,
+// and the ownership and access-list change of granting rights on a folder.
+// The security functions are looked up at run time, since the Windows 9x
+// family has no access lists.
+#include <windows.h>
+#include <aclapi.h>
+
+#include <stdio.h>
+
+#include "core/nr_file.h"
+#include "core/nr_filestamp.h"
+#include "core/nr_sysinfo.h"
+#include "engine/file_rules.h"
+#include "engine/file_rules_texts.h"
+
+namespace {
+
+const char kAdvapi32[] = "advapi32.dll";
+const char kTranslationQuery[] = "\\VarFileInfo\\Translation";
+const char kFileVersionQuery[] = "\\StringFileInfo\\%04x%04x\\FileVersion";
+// Tried when the resource names no translation: US English in Unicode and
+// in the Western code page.
+const DWORD kFallbackTranslations[] = {0x040904B0, 0x040904E4};
+
+// Change rights for the local users: read, write, run and delete, but not
+// the rights to change the access list or take ownership.
+const DWORD kGrantedAccess = GENERIC_READ | GENERIC_WRITE | GENERIC_EXECUTE | DELETE;
+
+typedef BOOL(WINAPI* OpenProcessTokenFn)(HANDLE, DWORD, PHANDLE);
+typedef BOOL(WINAPI* GetTokenInformationFn)(HANDLE, TOKEN_INFORMATION_CLASS, LPVOID, DWORD, PDWORD);
+typedef BOOL(WINAPI* AllocateAndInitializeSidFn)(PSID_IDENTIFIER_AUTHORITY, BYTE, DWORD, DWORD,
+                                                 DWORD, DWORD, DWORD, DWORD, DWORD, DWORD, PSID*);
+typedef PVOID(WINAPI* FreeSidFn)(PSID);
+typedef DWORD(WINAPI* GetNamedSecurityInfoFn)(LPCSTR, SE_OBJECT_TYPE, SECURITY_INFORMATION, PSID*,
+                                              PSID*, PACL*, PACL*, PSECURITY_DESCRIPTOR*);
+typedef DWORD(WINAPI* SetNamedSecurityInfoFn)(LPSTR, SE_OBJECT_TYPE, SECURITY_INFORMATION, PSID,
+                                              PSID, PACL, PACL);
+typedef DWORD(WINAPI* SetEntriesInAclFn)(ULONG, PEXPLICIT_ACCESS_A, PACL, PACL*);
+
+template <class F>
+F LookUp(HMODULE module, const char* name) {
+    return module ? reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(module, name)))
+                  : nullptr;
+}
+
+struct SecurityCalls {
+    OpenProcessTokenFn openProcessToken;
+    GetTokenInformationFn getTokenInformation;
+    AllocateAndInitializeSidFn allocateAndInitializeSid;
+    FreeSidFn freeSid;
+    GetNamedSecurityInfoFn getNamedSecurityInfo;
+    SetNamedSecurityInfoFn setNamedSecurityInfo;
+    SetEntriesInAclFn setEntriesInAcl;
+
+    bool Load() {
+        HMODULE advapi = LoadLibraryA(kAdvapi32);
+        openProcessToken = LookUp<OpenProcessTokenFn>(advapi, "OpenProcessToken");
+        getTokenInformation = LookUp<GetTokenInformationFn>(advapi, "GetTokenInformation");
+        allocateAndInitializeSid =
+            LookUp<AllocateAndInitializeSidFn>(advapi, "AllocateAndInitializeSid");
+        freeSid = LookUp<FreeSidFn>(advapi, "FreeSid");
+        getNamedSecurityInfo = LookUp<GetNamedSecurityInfoFn>(advapi, "GetNamedSecurityInfoA");
+        setNamedSecurityInfo = LookUp<SetNamedSecurityInfoFn>(advapi, "SetNamedSecurityInfoA");
+        setEntriesInAcl = LookUp<SetEntriesInAclFn>(advapi, "SetEntriesInAclA");
+        return openProcessToken && getTokenInformation && allocateAndInitializeSid && freeSid &&
+               getNamedSecurityInfo && setNamedSecurityInfo && setEntriesInAcl;
+    }
+};
+
+// Makes the process's user the owner of the folder. The two privileges
+// allow it for a folder the user can't otherwise change.
+DWORD TakeOwnership(const SecurityCalls& calls, const String& folder) {
+    HANDLE token = nullptr;
+    if (!calls.openProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return GetLastError();
+    DWORD needed = 0;
+    calls.getTokenInformation(token, TokenUser, nullptr, 0, &needed);
+    String buffer;
+    DWORD error = ERROR_SUCCESS;
+    if (needed == 0 || !buffer.SetLength(int32_t(needed)) ||
+        !calls.getTokenInformation(token, TokenUser, buffer.Data(), needed, &needed)) {
+        error = GetLastError();
+        if (error == ERROR_SUCCESS) error = ERROR_INVALID_PARAMETER;
+    }
+    CloseHandle(token);
+    if (error != ERROR_SUCCESS) return error;
+    PSID user = reinterpret_cast<TOKEN_USER*>(buffer.Data())->User.Sid;
+
+    SetPrivilege(kTakeOwnershipPrivilegeName, true);
+    SetPrivilege(kRestorePrivilegeName, true);
+    error = calls.setNamedSecurityInfo(const_cast<char*>(folder.Text()), SE_FILE_OBJECT,
+                                       OWNER_SECURITY_INFORMATION, user, nullptr, nullptr, nullptr);
+    SetPrivilege(kTakeOwnershipPrivilegeName, false);
+    SetPrivilege(kRestorePrivilegeName, false);
+    return error;
+}
+
+// Merges the inherited grant for the local users into the folder's list.
+DWORD MergeGrant(const SecurityCalls& calls, const String& folder) {
+    SID_IDENTIFIER_AUTHORITY ntAuthority = {SECURITY_NT_AUTHORITY};
+    PSID users = nullptr;
+    if (!calls.allocateAndInitializeSid(&ntAuthority, 2, SECURITY_BUILTIN_DOMAIN_RID,
+                                        DOMAIN_ALIAS_RID_USERS, 0, 0, 0, 0, 0, 0, &users)) {
+        return GetLastError();
+    }
+    PACL current = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    DWORD error = calls.getNamedSecurityInfo(folder.Text(), SE_FILE_OBJECT,
+                                             DACL_SECURITY_INFORMATION, nullptr, nullptr, &current,
+                                             nullptr, &descriptor);
+    if (error == ERROR_SUCCESS) {
+        EXPLICIT_ACCESS_A access;
+        ZeroMemory(&access, sizeof access);
+        access.grfAccessPermissions = kGrantedAccess;
+        access.grfAccessMode = GRANT_ACCESS;
+        access.grfInheritance = SUB_CONTAINERS_AND_OBJECTS_INHERIT;
+        access.Trustee.TrusteeForm = TRUSTEE_IS_SID;
+        access.Trustee.TrusteeType = TRUSTEE_IS_WELL_KNOWN_GROUP;
+        access.Trustee.ptstrName = static_cast<LPSTR>(users);
+        PACL merged = nullptr;
+        error = calls.setEntriesInAcl(1, &access, current, &merged);
+        if (error == ERROR_SUCCESS) {
+            error = calls.setNamedSecurityInfo(const_cast<char*>(folder.Text()), SE_FILE_OBJECT,
+                                               DACL_SECURITY_INFORMATION, nullptr, nullptr, merged,
+                                               nullptr);
+            LocalFree(merged);
+        }
+        if (descriptor) LocalFree(descriptor);
+    }
+    calls.freeSid(users);
+    return error;
+}
+
+}  // namespace
+
+String FileVersionText(const String& path) {
+    DWORD ignored = 0;
+    DWORD size = GetFileVersionInfoSizeA(path.Text(), &ignored);
+    if (size == 0) return String();
+    String block;
+    if (!block.SetLength(int32_t(size)) || !GetFileVersionInfoA(path.Text(), 0, size, block.Data())) {
+        return String();
+    }
+    DWORD translations[4];
+    int count = 0;
+    void* value = nullptr;
+    UINT length = 0;
+    if (VerQueryValueA(block.Data(), kTranslationQuery, &value, &length) && value &&
+        length >= sizeof(WORD) * 2) {
+        const WORD* pair = static_cast<const WORD*>(value);
+        translations[count++] = (DWORD(pair[0]) << 16) | pair[1];
+    }
+    for (DWORD fallback : kFallbackTranslations) translations[count++] = fallback;
+    for (int i = 0; i < count; ++i) {
+        char query[64];
+        snprintf(query, sizeof query, kFileVersionQuery, unsigned(translations[i] >> 16),
+                 unsigned(translations[i] & 0xFFFF));
+        value = nullptr;
+        length = 0;
+        if (VerQueryValueA(block.Data(), query, &value, &length) && value && length > 0) {
+            String text(static_cast<const char*>(value));
+            return text;
+        }
+    }
+    return String();
+}
+
+bool SetFileCreationAndWriteStamp(const String& path, const FileStamp& stamp) {
+    uint64_t utc = 0;
+    if (!UtcFromFileStamp(stamp, false, utc)) return false;
+    HANDLE file = CreateFileA(path.Text(), GENERIC_READ | GENERIC_WRITE,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    FILETIME time;
+    time.dwLowDateTime = DWORD(utc & 0xFFFFFFFFu);
+    time.dwHighDateTime = DWORD(utc >> 32);
+    BOOL done = SetFileTime(file, &time, nullptr, &time);
+    DWORD error = GetLastError();
+    CloseHandle(file);
+    SetLastError(error);
+    return done != FALSE;
+}
+
+uint32_t GrantFolderRightsCode(const String& folder) {
+    if (!DirectoryExists(folder)) return ERROR_PATH_NOT_FOUND;
+    SecurityCalls calls;
+    if (!calls.Load()) return ERROR_CALL_NOT_IMPLEMENTED;
+    DWORD error = TakeOwnership(calls, folder);
+    if (error != ERROR_SUCCESS) return error;
+    return MergeGrant(calls, folder);
+}

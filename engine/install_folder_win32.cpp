@@ -1,0 +1,240 @@
+// Choosing the installation folder: the registry-sourced default, the
+// earlier installation with its must-uninstall and reinstall questions, the
+// command line, the default, and the folder loop's twelve tests; then the
+// Start-menu folder.
+#include <windows.h>
+
+#include "archive/product_flags.h"
+#include "archive/setup_archive.h"
+#include "core/nr_directory.h"
+#include "core/nr_drive.h"
+#include "core/nr_file.h"
+#include "core/nr_format.h"
+#include "core/nr_path.h"
+#include "core/nr_registry.h"
+#include "core/nr_sysinfo.h"
+#include "engine/installer_pages.h"
+#include "engine/path_variables.h"
+#include "engine/run_checks.h"
+#include "engine/run_texts.h"
+#include "engine/version_compare.h"
+#include "ui/message_boxes.h"
+
+namespace {
+
+const int kDefaultClusterSize = 4096;
+
+String Lang(int id) { return LanguageText(id); }
+
+// A language text filled with ready-made texts (never used as a printf format).
+String LangWith(int id, const String& a, const String& b = String(), const String& c = String()) {
+    const String args[] = {a, b, c};
+    return FillTextPattern(LanguageText(id), args, 3);
+}
+
+bool StartsWithRegistryRoot(const String& folder) {
+    return folder.BeginsWith("HKLM\\") || folder.BeginsWith("HKCU\\");
+}
+
+// "HKLM\Key\Name" -> the value, read through the bracketed path form.
+String ReadRegistryFolder(const String& folder) {
+    String path("\\");
+    path.Append(folder);
+    return RegistryKey::ReadAtPath(path.Text());
+}
+
+int32_t ClusterSize(const String& folder) {
+    char letter = PathDriveLetter(folder);
+    if (!letter) return kDefaultClusterSize;
+    char root[4] = {letter, ':', '\\', 0};
+    DWORD sectorsPerCluster = 0, bytesPerSector = 0, freeClusters = 0, clusters = 0;
+    if (!GetDiskFreeSpaceA(root, &sectorsPerCluster, &bytesPerSector, &freeClusters, &clusters)) return kDefaultClusterSize;
+    int64_t size = int64_t(sectorsPerCluster) * bytesPerSector;
+    return size > 0 && size < 0x7FFFFFFF ? int32_t(size) : kDefaultClusterSize;
+}
+
+// The must-uninstall page: the earlier product must go first. Either answer
+// ends the run.
+[[noreturn]] void RequireUninstallFirst(const InstallScript& script, RunState& state) {
+    state.automatic = false;
+    TheInstallScript().automatic = false;
+    RegistryKey key;
+    String command;
+    String path(kUninstallKey);
+    path.AppendChar('\\');
+    path.Append(script.uninstallKeyName);
+    if (key.Open(HKEY_LOCAL_MACHINE, path.Text(), kRegOpenOnly, kRegAccessRead) != kRegOpenFailed) {
+        command = key.ReadText(kValueQuietUninstallString);
+        if (command.IsEmpty()) command = key.ReadText(kValueUninstallString);
+    }
+    if (command.IsEmpty()) {
+        ShowError(Lang(kLangNoUninstallCommand).Text());
+        StopRun();
+    }
+    ThePages().ShowMustUninstall(command);
+    StopRun();
+}
+
+void AskAboutReinstall(const InstallScript& script, RunState& state) {
+    if (state.automatic || script.ProductFlag(kFlagNoReinstallQuestion)) return;
+    int message = kLangReinstall;
+    if (script.ProductFlag(kFlagCompareVersionsOnReinstall) && !state.installedVersion.IsEmpty() &&
+        !script.productVersion.IsEmpty()) {
+        int order = CompareVersions(state.installedVersion, script.productVersion);
+        if (order == 0) {
+            message = kLangReinstallSameVersion;
+            state.sameVersion = true;
+        } else if (order < 0) {
+            message = kLangReinstallUpgrade;
+            state.upgrade = true;
+        } else {
+            message = kLangReinstallNewerInstalled;
+        }
+    }
+    String question = Lang(message);
+    question.AppendTexts("\r\n", state.earlierFolder.Text(), "\r\n\r\n", nullptr);
+    question.Append(Lang(kLangReinstallQuestion));
+    if (!AskYesNo(question.Text(), Lang(kLangReinstallCaption).Text())) StopRun();
+    if (script.ProductFlag(kFlagAskBeforeUpgradingOld) && !state.installedVersion.IsEmpty() &&
+        (script.lowestUpgradableVersion.IsEmpty() ||
+         CompareVersions(state.installedVersion, script.lowestUpgradableVersion) < 0)) {
+        if (!AskOkCancel(Lang(kLangUpgradeOldVersion).Text(), Lang(kLangWarningCaption).Text())) StopRun();
+    }
+}
+
+// One pass of the folder tests; false when the page must be shown again.
+bool FolderPasses(const InstallScript& script, RunState& state, const String& folder) {
+    if (!IsValidPath(folder) || !IsAbsolutePath(folder)) {
+        ShowErrorF(kTextPathError, Lang(kLangInvalidPath).Text(), folder.Text());
+        return false;
+    }
+    char letter = PathDriveLetter(folder);
+    if (letter >= 'a' && letter <= 'z') letter = char(letter - 'a' + 'A');
+    if (letter) {
+        char root[4] = {letter, ':', '\\', 0};
+        if (GetDriveTypeA(root) == DRIVE_NO_ROOT_DIR) {
+            ShowError(LangWith(kLangUnknownDrive, String(&letter, 1)).Text());
+            return false;
+        }
+    }
+    if (script.ProductFlag(kFlagRefuseNetworkFolders) &&
+        (folder.BeginsWith("\\\\") || (letter && IsNetworkDrive(letter)))) {
+        ShowError(Lang(kLangNetworkFolder).Text());
+        return false;
+    }
+    if (folder.Length() <= 3) {
+        ShowError(Lang(kLangPathTooShort).Text());
+        return false;
+    }
+    String programFiles = ProgramFilesFolder();
+    if (!programFiles.IsEmpty() && folder.CompareNoCase(programFiles) == 0) {
+        ShowError(LangWith(kLangProgramFilesFolder, programFiles).Text());
+        return false;
+    }
+    if (letter) {
+        char root[4] = {letter, ':', '\\', 0};
+        UINT type = GetDriveTypeA(root);
+        if (type == DRIVE_CDROM || (script.ProductFlag(kFlagRefuseRemovableFolders) && type == DRIVE_REMOVABLE)) {
+            ShowError(LangWith(kLangRemovableDrive, String(&letter, 1)).Text());
+            return false;
+        }
+    }
+    state.requiredSize = RequiredInstallSize(folder);
+    state.requiredSizeKnown = true;
+    if (!state.reinstall && letter) {
+        int64_t freeBytes = DiskFreeBytes(folder);
+        if (freeBytes >= 0 && state.requiredSize > freeBytes) {
+            String text = LangWith(kLangNotEnoughSpace, String::FromInt64(state.requiredSize), String(&letter, 1),
+                                   String::FromInt64(freeBytes));
+            if (!AskYesNo(text.Text(), Lang(kLangWarningCaption).Text())) return false;
+        }
+    }
+    HCURSOR previous = SetCursor(LoadCursor(nullptr, IDC_WAIT));
+    bool exists = DirectoryExists(folder);
+    SetCursor(previous);
+    if (script.ProductFlag(kFlagConfirmInstallFolder)) {
+        String text = LangWith(exists ? kLangFolderExists : kLangFolderNew, folder);
+        if (!AskYesNo(text.Text(), Lang(kLangConfirmFolderCaption).Text())) return false;
+    }
+    if (!exists && !MakeDirectory(folder)) {
+        String text = Lang(kLangCreateFolderFailed);
+        text.AppendTexts("\r\n", folder.Text(), "\r\n\r\n", nullptr);
+        text.Append(SystemErrorText(GetLastError()));
+        ShowError(text.Text());
+        return false;
+    }
+    String probe = TemporaryFileName(folder);
+    DiskFile file;
+    if (probe.IsEmpty() || file.Open(probe, kOpenCreateNew) != kFileOk) {
+        ShowError(LangWith(kLangFolderNotWritable, folder).Text());
+        return false;
+    }
+    file.Close();
+    DeleteFileA(probe.Text());
+    return true;
+}
+
+void RunFolderLoop(const InstallScript& script, RunState& state) {
+    String folder = state.installFolder;
+    for (;;) {
+        if (!ThePages().ShowInstallFolderPage(folder)) CancelRun();
+        String candidate = folder;
+        candidate.Trim();
+        if (candidate.IsEmpty()) continue;
+        if (FolderPasses(script, state, candidate)) {
+            state.installFolder = candidate;
+            return;
+        }
+    }
+}
+
+}  // namespace
+
+int64_t RequiredInstallSize(const String& folder) {
+    const SetupArchive& archive = TheSetupArchive();
+    int64_t cluster = ClusterSize(folder);
+    int64_t total = archive.ImageLength();
+    const Vector<int32_t>& sizes = archive.FileSizes();
+    for (int32_t i = 0; i < sizes.Count(); ++i) total += (int64_t(sizes[i]) + cluster - 1) / cluster * cluster;
+    return total;
+}
+
+void SettleInstallationFolder(InstallScript& script, RunState& state) {
+    if (StartsWithRegistryRoot(script.installFolder)) {
+        String folder = ReadRegistryFolder(script.installFolder);
+        if (folder.IsEmpty()) {
+            ShowErrorF(kTextNoInstallFolderFromRegistry, script.installFolder.Text());
+            StopRun();
+        }
+        if (!DirectoryExists(folder)) {
+            ShowErrorF(kTextRegistryFolderMissing, folder.Text(), script.installFolder.Text());
+            StopRun();
+        }
+        state.installFolder = folder;
+        return;
+    }
+    if (script.ProductFlag(kFlagCanUninstall) && state.reinstall) {
+        if (script.ProductFlag(kFlagMustUninstallOlder) &&
+            (script.mustUninstallVersion.IsEmpty() ||
+             CompareVersions(state.installedVersion, script.mustUninstallVersion) < 0))
+            RequireUninstallFirst(script, state);
+        AskAboutReinstall(script, state);
+        state.installFolder = state.earlierFolder;
+        return;
+    }
+    state.installFolder = script.installDirOverride.IsEmpty() ? script.installFolder : script.installDirOverride;
+    if (!state.automatic && script.ProductFlag(kFlagInstallFolderPage))
+        RunFolderLoop(script, state);
+    else
+        MakeDirectory(state.installFolder);
+}
+
+void SettleStartMenuFolder(InstallScript& script, RunState& state) {
+    if (state.reinstall) {
+        if (!state.earlierStartMenuFolder.IsEmpty()) script.startMenuFolder = state.earlierStartMenuFolder;
+        return;
+    }
+    if (!state.automatic && script.ProductFlag(kFlagStartMenuFolderPage)) {
+        if (!ThePages().ShowStartMenuPage(script.startMenuFolder)) CancelRun();
+    }
+}

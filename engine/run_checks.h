@@ -1,0 +1,24 @@
+// The run sequence's checks before anything is changed (language, 64-bit
+// product, excluded systems, administrator, master product, single
+// instance, earlier installation, greeting, licence and read-me pages,
+// close-window rules) and the choice of the installation and Start-menu
+// folders with the folder loop. Every refusal ends the process with code 1.
+#pragma once
+
+#include "archive/install_script.h"
+#include "engine/run_state.h"
+
+void RunPreliminaryChecks(InstallScript& script, RunState& state);
+void SettleInstallationFolder(InstallScript& script, RunState& state);
+void SettleStartMenuFolder(InstallScript& script, RunState& state);
+
+// The bytes the installation needs on the drive of `folder`: the uninstaller
+// image (or the executable) and every file rounded up to whole clusters.
+int64_t RequiredInstallSize(const String& folder);
+
+// True when the process runs with administrator rights (always on systems
+// without the check).
+bool IsAdministrator();
+
+// Ends the run before anything was changed.
+[[noreturn]] void StopRun();

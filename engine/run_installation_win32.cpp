@@ -1,0 +1,265 @@
+#include "engine/run_installation.h"
+
+#include <windows.h>
+#include <shlobj.h>
+
+#include "archive/archive_host.h"
+#include "archive/install_script.h"
+#include "archive/installer_archive.h"
+#include "archive/product_flags.h"
+#include "archive/setup_archive.h"
+#include "core/nr_directory.h"
+#include "core/nr_drive.h"
+#include "core/nr_file.h"
+#include "core/nr_path.h"
+#include "core/nr_process.h"
+#include "core/nr_sysinfo.h"
+#include "engine/batch_files.h"
+#include "engine/exit_installer.h"
+#include "engine/file_installation.h"
+#include "engine/install_log.h"
+#include "engine/installer_pages.h"
+#include "engine/installer_process.h"
+#include "engine/path_variables.h"
+#include "engine/reboot_operations.h"
+#include "engine/restore_point.h"
+#include "engine/run_checks.h"
+#include "engine/run_state.h"
+#include "engine/run_texts.h"
+#include "ui/message_boxes.h"
+#include "uninstall/uninstall_data.h"
+#include "uninstall/uninstall_record.h"
+
+namespace {
+
+const uint32_t kRestartReasonPlannedInstallation = 0x80040002u;
+const int kShutdownRestart = 2;
+
+void Status(int id) {
+    ThePages().SetStatusText(id);
+    MarkStatusTime();
+}
+
+void LogText(const char* text) { TheInstallLog().WriteText(text); }
+
+// Creates a folder with its parents; a failure is logged, not shown.
+void CreateRunFolder(const String& folder, const char* failureText) {
+    if (folder.IsEmpty() || DirectoryExists(folder) || MakeDirectory(folder)) return;
+    uint32_t error = GetLastError();
+    String line(failureText);
+    line.AppendTexts(folder.Text(), kTextFolderFailedSeparator, nullptr);
+    line.Append(SystemErrorText(error));
+    line.Append("\r\n");
+    LogText(line.Text());
+}
+
+void MakeRestorePoint(InstallScript& script) {
+    if (!script.InstallOption(kOptionRestorePoint)) return;
+    Status(kLangStatusRestorePoint);
+    LogText(kTextCreatingRestorePoint);
+    String description = script.productName;
+    if (!script.productVersion.IsEmpty()) description.AppendTexts(" ", script.productVersion.Text(), nullptr);
+    String error;
+    if (BeginRestorePoint(description, error)) {
+        LogText("OK\r\n");
+    } else {
+        LogText("FAILED\r\n");
+        LogText(error.Text());
+        LogText("\r\n\r\n");
+        script.installOptions &= ~(1u << kOptionRestorePoint);
+    }
+    ThePages().ClearFileLine();
+}
+
+void RunPreparationBatches(const InstallScript& script, const RunState& state) {
+    RunScriptBatch(kBatchPreInstallation, state.installFolder);
+    if (state.upgrade) RunScriptBatch(kBatchUpgrade, state.installFolder);
+    if (state.reinstall && (state.sameVersion || !script.InstallOption(kOptionReinstallBatchSameVersionOnly)))
+        RunScriptBatch(kBatchReinstall, state.installFolder);
+}
+
+void Prepare(InstallScript& script, RunState& state) {
+    ThePages().ShowProgressPage();
+    TheInstallLog().Open();
+    MakeRestorePoint(script);
+    ThePages().SetProgress(1);
+    state.uninstallFolder = UninstallFolder(state.installFolder, script.uninstallSubdir);
+    TheInstallLog().SetRunFolders(state.installFolder, state.uninstallFolder);
+    TheUninstallRecord().SetFolder(state.uninstallFolder);
+    TheInstallLog().SetReplacedVersion(state.installedVersion);
+    GrantRunFolderRights(state.installFolder);
+    if (!script.uninstallSubdir.IsEmpty()) CreateRunFolder(state.uninstallFolder, kTextUninstallFolderFailed);
+    if (!script.sharedFolder.IsEmpty()) {
+        CreateRunFolder(script.sharedFolder, kTextSharedFolderFailed);
+        if (script.ProductFlag(kFlagGrantSharedFolderRights)) GrantRunFolderRights(script.sharedFolder);
+    }
+    if (!state.requiredSizeKnown) {
+        state.requiredSize = RequiredInstallSize(state.installFolder);
+        state.requiredSizeKnown = true;
+    }
+    char letter = PathDriveLetter(state.installFolder);
+    if (script.ProductFlag(kFlagRemovableNotRegistered) && letter && IsRemovableDrive(letter))
+        script.SetProductFlag(kFlagCanUninstall, false);
+    RunPreparationBatches(script, state);
+    Status(kLangStatusInstalling);
+    ThePages().SetProgress(2);
+}
+
+void Install(InstallScript& script, RunState& state, ArchiveHost& host) {
+    InstallerProcess& process = TheInstallerProcess();
+    AssembleInstallerFileData(*process.ownFile, host);  // 3 to 21, then 26
+    ApplyDeletionList(script, state);                     // 27
+    ThePages().SetProgress(27);
+    InstallArchiveFiles(script, state);                   // 28 to 89
+    ThePages().SetProgress(91);
+    // Restart operations that earlier runs left for the files just written
+    // would undo them.
+    DropPendingOperations(TheInstalledFileLists().writtenPaths, &TheInstallLog());
+    ThePages().SetProgress(93);
+    Status(kLangStatusShortcuts);
+    ThePages().SetProgress(95);
+    ThePages().SetProgress(97);
+    ThePages().SetProgress(98);
+    ThePages().SetProgress(99);
+}
+
+// Removes a run folder when it is empty (never a drive root).
+void RemoveIfEmpty(String folder) {
+    if (folder.LastCharIs('\\')) folder.EraseLast(1);
+    if (folder.Length() > 3) RemoveEmptyDirectory(folder);
+}
+
+void NotifyDesktopChanged(const InstallScript& script) {
+    char desktop[MAX_PATH] = {};
+    int which = script.shortcutMode == 1 ? CSIDL_COMMON_DESKTOPDIRECTORY : CSIDL_DESKTOPDIRECTORY;
+    if (SHGetSpecialFolderPathA(nullptr, desktop, which, FALSE))
+        SHChangeNotify(SHCNE_UPDATEDIR, SHCNF_PATHA, desktop, nullptr);
+}
+
+void Launch(const InstallScript& script, RunState& state) {
+    const String& runAfter = TheInstallerProcess().options.runAfter;
+    if (FailureText().IsEmpty() && !runAfter.IsEmpty()) {
+        String folder = CommandLineProgramFolder(runAfter.Text());
+        const char* workingFolder = !folder.IsEmpty() && DirectoryExists(folder) ? folder.Text() : nullptr;
+        uint32_t result = RunProgram(runAfter.Text(), 0, workingFolder);
+        if (result == kRunNotStarted) {
+            String text(kTextLaunchFailed);
+            text.AppendTexts(runAfter.Text(), "\r\n", nullptr);
+            text.Append(SystemErrorText(GetLastError()));
+            AppendWhenFree(TheInstallLog().LogFilePath(), text);
+        }
+    }
+    if (state.openFirstDocument) {
+        String document = script.endTexts[kEndFirstDocument];
+        ExpandPathVariables(document);
+        ShellOpen(document.Text(), nullptr, nullptr, nullptr, kShowNormal);
+    }
+    if (state.runProgram) {
+        String program = script.endTexts[kEndProgram];
+        ExpandPathVariables(program);
+        RunProgram(program.Text(), 0, nullptr);
+    }
+    if (state.viewLog) ShowLog();
+    if (state.openSecondDocument) {
+        String document = script.endTexts[kEndSecondDocument];
+        ExpandPathVariables(document);
+        ShellOpen(document.Text(), nullptr, nullptr, nullptr, kShowNormal);
+    }
+}
+
+void Finish(InstallScript& script, RunState& state) {
+    if (script.ProductFlag(kFlagLeaveRebootMarker)) WriteRestartMarker(state.installFolder);
+    WaitForStatusMinimum();
+    Status(kLangStatusFinishing);
+    ThePages().SetProgress(100);
+    if (script.ProductFlag(kFlagCanUninstall) && !SaveUninstallRecord())
+        AppendFailure(UninstallDataPath(state.uninstallFolder).Text());
+    RunScriptBatch(kBatchPostInstallation, state.installFolder);
+
+    const String& notice = state.upgrade     ? script.endTexts[kEndNoticeUpgrade]
+                           : state.reinstall ? script.endTexts[kEndNoticeReinstall]
+                                             : script.endTexts[kEndNoticeNewInstall];
+    (void)notice;  // the notice fetch is started here once the network client exists
+
+    NotifyDesktopChanged(script);
+    if (script.InstallOption(kOptionRestorePoint) && !CommitRestorePoint()) LogText(kTextRestorePointCommitFailed);
+    WaitForStatusMinimum();
+    ThePages().CloseProgressPage();
+    const String& runAfter = TheInstallerProcess().options.runAfter;
+    if (!runAfter.IsEmpty()) {
+        String line;
+        line.Format(kTextLaunchOnExit, runAfter.Text());
+        LogText(line.Text());
+    }
+    FinishLog(state.reinstall, true, FailureText());
+
+    if (script.ProductFlag(kFlagRestartNeeded) || RestartRequired()) {
+        if (state.automatic && !script.ProductFlag(kFlagAskBeforeRestartWhenAutomatic))
+            state.restarting = true;
+        else
+            state.restarting = AskYesNo(LanguageText(kLangRestartQuestion).Text(),
+                                        LanguageText(kLangWarningCaption).Text());
+    }
+    RunScriptBatch(kBatchInstallationExit, state.installFolder);
+    RemoveIfEmpty(script.sharedFolder);
+    RemoveIfEmpty(state.uninstallFolder);
+    RemoveIfEmpty(state.installFolder);
+    if (script.ProductFlag(kFlag64BitProduct)) RevertFsRedirection(nullptr);
+    if (state.restarting) {
+        ShutdownSystem(kShutdownRestart, 0, kRestartReasonPlannedInstallation);
+        ExitInstaller(1);
+    }
+    Launch(script, state);
+}
+
+// The path variables of this installation follow the run state once the
+// folders are settled.
+void RunPathValues(PathRunValues& values) {
+    const InstallScript& script = TheInstallScript();
+    const RunState& state = TheRunState();
+    values.installFolder = state.installFolder.IsEmpty() ? script.installFolder : state.installFolder;
+    values.uninstallFolder = state.uninstallFolder.IsEmpty()
+                                 ? UninstallFolder(values.installFolder, script.uninstallSubdir)
+                                 : state.uninstallFolder;
+    values.sharedFolder = script.sharedFolder;
+    values.productName = script.productName;
+    values.productVersion = script.productVersion;
+}
+
+}  // namespace
+
+void MarkStatusTime() { TheRunState().statusTime = GetTickCount(); }
+
+void WaitForStatusMinimum() {
+    RunState& state = TheRunState();
+    int minimum = TheInstallScript().minStepTime;
+    if (state.automatic) return;
+    for (int i = 0; i < minimum; ++i) {
+        MSG msg;
+        bool ending = false;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (msg.message == WM_DESTROY || msg.message == WM_QUIT) ending = true;
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+        }
+        if (ending || GetTickCount() - state.statusTime >= uint32_t(minimum)) return;
+        Sleep(50);
+    }
+}
+
+void RunInstallation(ArchiveHost& host) {
+    InstallScript& script = TheInstallScript();
+    RunState& state = TheRunState();
+    state.automatic = script.automatic;
+    state.product64Bit = script.ProductFlag(kFlag64BitProduct);
+
+    SetPathRunValuesFunction(RunPathValues);
+
+    RunPreliminaryChecks(script, state);
+    SettleInstallationFolder(script, state);
+    SettleStartMenuFolder(script, state);
+    Prepare(script, state);
+    Install(script, state, host);
+    Finish(script, state);
+    ExitInstaller(1);
+}
