@@ -192,6 +192,10 @@ struct InstallScript {
     int currentLanguage = 0;
     String windowsFolder;             // replaces "<os>"
     bool redirectionDisabled = false;
+    // Bit 48 as stored: the reader clears the bit where there is no
+    // redirection to turn off, but the run must still refuse a 64-bit
+    // product on a 32-bit system.
+    bool product64BitRequested = false;
 
     bool ProductFlag(int bit) const { return ((productFlags >> bit) & 1u) != 0; }
     void SetProductFlag(int bit, bool on);

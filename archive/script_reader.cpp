@@ -242,6 +242,7 @@ void ScriptReader::SettleProductNames()
         s.productName = s.productNameOverride;
     if (s.description.IsEmpty())
         s.description = s.productName;
+    s.product64BitRequested = s.ProductFlag(kFlag64BitProduct);
     if (s.ProductFlag(kFlag64BitProduct)) {
         s.redirectionDisabled = host_.DisableFileSystemRedirection();
         if (!s.redirectionDisabled)

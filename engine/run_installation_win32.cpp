@@ -251,7 +251,7 @@ void RunInstallation(ArchiveHost& host) {
     InstallScript& script = TheInstallScript();
     RunState& state = TheRunState();
     state.automatic = script.automatic;
-    state.product64Bit = script.ProductFlag(kFlag64BitProduct);
+    state.product64Bit = script.product64BitRequested;
 
     SetPathRunValuesFunction(RunPathValues);
 
