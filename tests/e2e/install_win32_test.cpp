@@ -1,0 +1,118 @@
+// Installations end to end: an installer written by the archive writer over
+// the real stub, an action (the command line), and the machine state
+// expected afterwards (files with contents, log lines, boxes, exit code).
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "archive/product_flags.h"
+#include "e2e_fixture.h"
+#include "installer_spec.h"
+
+namespace {
+
+struct PayloadFile {
+    const char* name;
+    const char* destination;  // empty: by kind
+    std::string contents;
+};
+
+struct ExpectedFile {
+    const char* path;  // relative to the case's installation folder
+    std::string contents;  // kAnyContents: only its presence counts
+};
+
+const char kAnyContents[] = "\x01any";
+
+struct InstallCase {
+    const char* what;
+    // Installation folder as stored in the script: "{folder}" is replaced by
+    // the case's scratch folder.
+    const char* storedFolder;
+    const char* arguments;  // "{folder}" likewise
+    std::function<void(InstallScript&)> adjust;
+    std::vector<PayloadFile> files;
+    // Where the files must land ("{folder}" replaced); empty: nowhere.
+    const char* expectedFolder;
+    std::vector<ExpectedFile> expectedFiles;
+    std::vector<std::string> expectedLogLines;
+    std::vector<std::string> expectedBoxTexts;
+};
+
+std::string Fill(std::string text, const std::string& folder) {
+    for (size_t at; (at = text.find("{folder}")) != std::string::npos;) text.replace(at, 8, folder);
+    return text;
+}
+
+void RunCase(const InstallCase& c) {
+    SCOPED_TRACE(c.what);
+    e2e::ScratchFolder scratch;
+    std::string product = std::string("OstrivaneTest E2E ") + std::to_string(GetCurrentProcessId()) + " " + c.what;
+    ArchiveWriter writer;
+    writer.script = e2e::BaseScript(product, Fill(c.storedFolder, scratch.Path()));
+    if (c.adjust) c.adjust(writer.script);
+    for (const PayloadFile& f : c.files) {
+        ArchiveFile& file = writer.AddFile(f.name, String(f.contents.data(), int32_t(f.contents.size())));
+        file.record.destination = f.destination;
+    }
+    std::string installer = scratch.File("setup.exe");
+    std::string error;
+    ASSERT_TRUE(e2e::WriteInstaller(writer, installer, error)) << error;
+
+    e2e::Outcome run = e2e::Run("\"" + installer + "\" " + Fill(c.arguments, scratch.Path()), 0, 60000);
+    ASSERT_FALSE(run.timedOut);
+    EXPECT_EQ(run.exitCode, 1u);  // every installation ends with 1
+    std::vector<std::string> texts;
+    for (const auto& box : run.boxes) texts.push_back(box.text);
+    EXPECT_EQ(texts, c.expectedBoxTexts);
+
+    std::string folder = Fill(c.expectedFolder, scratch.Path());
+    for (const ExpectedFile& f : c.expectedFiles) {
+        std::string path = folder + "\\" + f.path;
+        EXPECT_TRUE(e2e::FileExists(path)) << path;
+        if (f.contents != kAnyContents) EXPECT_EQ(e2e::ReadFileText(path), f.contents) << path;
+    }
+    if (c.expectedFiles.empty() && *c.expectedFolder) EXPECT_FALSE(e2e::FolderExists(folder)) << folder;
+    std::string log = e2e::ReadFileText(folder + "\\Uninstall\\Install.LOG");
+    for (const std::string& line : c.expectedLogLines)
+        EXPECT_NE(log.find(Fill(line, folder)), std::string::npos) << "missing log line: " << line << "\nlog:\n" << log;
+}
+
+const std::string kBig(70000, 'z');
+
+TEST(Install, UnattendedCases) {
+    const InstallCase cases[] = {
+        {"fresh install",
+         "{folder}\\App",
+         "/a",
+         [](InstallScript& s) { s.SetProductFlag(kFlagAlwaysWriteLog, true); },
+         {{"readme.txt", "", "Read me.\r\n"}, {"big.bin", "", kBig}, {"guide.txt", "Docs\\", "Guide"}},
+         "{folder}\\App",
+         {{"readme.txt", "Read me.\r\n"}, {"big.bin", kBig}, {"Docs\\guide.txt", "Guide"}, {"Uninstall\\Uninstall.DAT", kAnyContents}},
+         {"Install type: New\r\n", "Install location: {folder}\r\n"},
+         {}},
+        {"command-line folder",
+         "{folder}\\Stored",
+         "/a /d:\"{folder}\\From Command Line\"",
+         nullptr,
+         {{"a.txt", "", "A"}},
+         "{folder}\\From Command Line",
+         {{"a.txt", "A"}},
+         {},
+         {}},
+        {"registry folder missing",
+         "HKCU\\Software\\OstrivaneTest\\E2E-missing\\Folder",
+         "/a",
+         [](InstallScript& s) { s.SetProductFlag(kFlagErrorsWhenAutomatic, true); },
+         {{"a.txt", "", "A"}},
+         "",
+         {},
+         {},
+         {"Failed to obtain installation directory from \"HKCU\\Software\\OstrivaneTest\\E2E-missing\\Folder\""}},
+    };
+    for (const InstallCase& c : cases) RunCase(c);
+}
+
+}  // namespace

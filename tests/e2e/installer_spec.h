@@ -1,0 +1,24 @@
+// Installers for end-to-end cases: a script and files written by the
+// archive writer over the real stub of this build, saved into a folder.
+#pragma once
+
+#include <string>
+
+#include "archive/archive_writer.h"
+
+namespace e2e {
+
+// A script every case starts from: product "E2E Product", one language
+// ("English") with 120 texts "<id>:en", compressed blocks and checksums,
+// no background window, installable and uninstallable.
+InstallScript BaseScript(const std::string& productName, const std::string& installFolder);
+
+// Writes the installer of `writer` over the stub as `path`; false with the
+// reason in `error`.
+bool WriteInstaller(const ArchiveWriter& writer, const std::string& path, std::string& error);
+
+std::string ReadFileText(const std::string& path);
+bool FileExists(const std::string& path);
+bool FolderExists(const std::string& path);
+
+}  // namespace e2e

@@ -1,0 +1,72 @@
+#include "installer_spec.h"
+
+#include <windows.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "archive/product_flags.h"
+#include "e2e_fixture.h"
+
+namespace e2e {
+
+InstallScript BaseScript(const std::string& productName, const std::string& installFolder) {
+    InstallScript s;
+    s.productName = productName.c_str();
+    s.publisher = "Ostrivane Tests";
+    s.productVersion = "1.0";
+    s.installFolder = installFolder.c_str();
+    s.volumeBaseName = "e2e";
+    s.uninstallerFileName = "uninstall.exe";
+    s.uninstallSubdir = "Uninstall";
+    s.uninstallKeyName = productName.c_str();
+    s.unusedBytes = String(std::string(20, '\0').data(), 20);
+    s.SetProductFlag(kFlagCompressedBlocks, true);
+    s.SetProductFlag(kFlagChecksums, true);
+    s.SetProductFlag(kFlagNoBackgroundWindow, true);
+    s.SetProductFlag(kFlagCanUninstall, true);
+    *s.languages.AddDefault() = "English";
+    s.textCount = 120;
+    for (int id = 0; id < s.textCount; ++id) {
+        String text;
+        text.Format("%d:en", id);
+        *s.texts.AddDefault() = text;
+    }
+    return s;
+}
+
+bool WriteInstaller(const ArchiveWriter& writer, const std::string& path, std::string& error) {
+    std::string stub = ReadFileText(StubPath());
+    if (stub.empty()) {
+        error = "cannot read the stub " + StubPath();
+        return false;
+    }
+    ArchiveOutput out;
+    String why;
+    if (!writer.Build(String(stub.data(), int32_t(stub.size())), out, why)) {
+        error = why.Text();
+        return false;
+    }
+    std::ofstream file(path, std::ios::binary);
+    file.write(out.executable.Data(), out.executable.Length());
+    return bool(file);
+}
+
+std::string ReadFileText(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+bool FileExists(const std::string& path) {
+    DWORD a = GetFileAttributesA(path.c_str());
+    return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool FolderExists(const std::string& path) {
+    DWORD a = GetFileAttributesA(path.c_str());
+    return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+}  // namespace e2e
