@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/nr_string.h"
+#include "uidriver.h"
 
 namespace archive_wine {
 
@@ -17,21 +18,12 @@ bool ReadBytes(const std::string& path, String& bytes);
 bool WriteBytes(const std::string& path, const String& bytes);
 
 // A folder of its own under the temporary folder, removed with its contents.
-class Scratch {
+class Scratch : public uidriver::ScratchFolder {
 public:
-    Scratch();
-    ~Scratch();
-    std::string File(const std::string& name) const { return path_ + "\\" + name; }
-    const std::string& Path() const { return path_; }
-
-private:
-    std::string path_;
+    Scratch() : uidriver::ScratchFolder("ost archive") {}
 };
 
-struct SeenBox {
-    std::string caption;
-    std::string text;
-};
+using SeenBox = uidriver::SeenBox;
 
 struct RunOutcome {
     std::vector<SeenBox> boxes;

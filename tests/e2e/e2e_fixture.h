@@ -10,10 +10,8 @@
 
 namespace e2e {
 
-struct SeenBox {
-    std::string caption;
-    std::string text;
-};
+using SeenBox = uidriver::SeenBox;
+using ScratchFolder = uidriver::ScratchFolder;
 
 struct Outcome {
     std::vector<SeenBox> boxes;
@@ -23,25 +21,12 @@ struct Outcome {
 
 // The installer stub of this build, as a Windows path.
 std::string StubPath();
-// A helper program of the end-to-end tests (tests/e2e/probes/NAME.cpp).
+// A helper program of the end-to-end tests (tests/<dir>/probes/NAME.cpp).
 std::string ProbePath(const char* name);
 
 // Runs `commandLine`; each box is answered with button `press` (0: the box's
 // first button). Gives up after `timeoutMs` and kills the process.
 Outcome Run(const std::string& commandLine, int press = 0, int timeoutMs = 30000);
-
-// A folder of its own under the temporary folder, removed with its contents
-// when the object goes.
-class ScratchFolder {
-public:
-    ScratchFolder();
-    ~ScratchFolder();
-    const std::string& Path() const { return path_; }
-    std::string File(const std::string& name) const { return path_ + "\\" + name; }
-
-private:
-    std::string path_;
-};
 
 bool CopyTo(const std::string& from, const std::string& to);
 

@@ -1,5 +1,7 @@
 #include "uidriver.h"
 
+#include <shellapi.h>
+
 #include "png_writer.h"
 
 namespace uidriver {
@@ -52,13 +54,13 @@ bool IsStaticText(HWND hwnd) {
 
 }  // namespace
 
-bool Start(const std::string& command_line, Process* process, const char* working_folder) {
+bool Start(const std::string& command_line, Process* process, const char* working_folder, const char* application) {
   STARTUPINFOA si = {};
   si.cb = sizeof si;
   PROCESS_INFORMATION pi = {};
   std::vector<char> line(command_line.begin(), command_line.end());
   line.push_back('\0');
-  if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, working_folder, &si, &pi))
+  if (!CreateProcessA(application, line.data(), nullptr, nullptr, FALSE, 0, nullptr, working_folder, &si, &pi))
     return false;
   CloseHandle(pi.hThread);
   process->handle = pi.hProcess;
@@ -215,6 +217,64 @@ bool SaveScreenshot(const std::string& path) {
   DeleteDC(memory);
   ReleaseDC(nullptr, screen);
   return ok;
+}
+
+}  // namespace uidriver
+
+namespace uidriver {
+
+int FirstButton(const Box& box) {
+  for (const auto& c : box.controls)
+    if (lstrcmpiA(c.class_name.c_str(), "Button") == 0) return c.id;
+  return IDOK;
+}
+
+RunResult RunAnswering(const std::string& command_line, const RunOptions& options) {
+  RunResult result;
+  Process process;
+  if (!Start(command_line, &process, nullptr, options.application)) return result;
+  result.started = true;
+  DWORD start = GetTickCount();
+  for (;;) {
+    if (WaitForSingleObject(process.handle, 50) == WAIT_OBJECT_0) break;
+    Box box;
+    if (WaitForBox(process.pid, 0, &box)) {
+      result.boxes.push_back({box.caption, box.text});
+      if (options.on_box) options.on_box(box, options.on_box_context);
+      PressButton(box.hwnd, options.press ? options.press : FirstButton(box));
+      for (int i = 0; i < 100 && IsWindow(box.hwnd) && IsWindowVisible(box.hwnd); ++i) Sleep(20);
+    }
+    if (int(GetTickCount() - start) > options.timeout_ms) {
+      Kill(&process);
+      result.timed_out = true;
+      return result;
+    }
+  }
+  DWORD code = 0;
+  WaitExit(&process, 5000, &code);
+  result.exit_code = code;
+  return result;
+}
+
+ScratchFolder::ScratchFolder(const char* prefix) {
+  char temp[MAX_PATH] = {};
+  GetTempPathA(MAX_PATH, temp);
+  static int counter = 0;
+  char name[MAX_PATH];
+  wsprintfA(name, "%s%s %lu-%d", temp, prefix, GetCurrentProcessId(), ++counter);
+  path_ = name;
+  CreateDirectoryA(path_.c_str(), nullptr);
+}
+
+ScratchFolder::~ScratchFolder() {
+  // SHFileOperation wants a double-terminated list.
+  std::string from = path_;
+  from.push_back('\0');
+  SHFILEOPSTRUCTA op = {};
+  op.wFunc = FO_DELETE;
+  op.pFrom = from.c_str();
+  op.fFlags = FOF_NOCONFIRMATION | FOF_NOERRORUI | FOF_SILENT;
+  SHFileOperationA(&op);
 }
 
 }  // namespace uidriver

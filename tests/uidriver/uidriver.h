@@ -35,8 +35,10 @@ struct Box {
   std::vector<Control> controls;  // every child control, in z-order
 };
 
-// Starts `command_line` exactly as given (no re-quoting).
-bool Start(const std::string& command_line, Process* process, const char* working_folder = nullptr);
+// Starts `command_line` exactly as given (no re-quoting); `application`
+// names the program when it is not the command line's first word.
+bool Start(const std::string& command_line, Process* process, const char* working_folder = nullptr,
+           const char* application = nullptr);
 // Waits for the process to end; on time-out it is terminated and false returned.
 bool WaitExit(Process* process, int timeout_ms, DWORD* exit_code);
 void Kill(Process* process);
@@ -57,5 +59,48 @@ bool SelectListEntry(HWND dialog, int id, int index);
 
 // Saves the whole display as a PNG file.
 bool SaveScreenshot(const std::string& path);
+
+// A box as a run saw it.
+struct SeenBox {
+  std::string caption;
+  std::string text;
+};
+
+struct RunResult {
+  std::vector<SeenBox> boxes;
+  unsigned long exit_code = 0;
+  bool started = false;
+  bool timed_out = false;
+};
+
+struct RunOptions {
+  int press = 0;               // button for every box; 0: the box's first button
+  int timeout_ms = 30000;      // then the process is killed
+  const char* application = nullptr;
+  // Called for each box before it is answered (printing, screenshots).
+  void (*on_box)(const Box& box, void* context) = nullptr;
+  void* on_box_context = nullptr;
+};
+
+// Starts the command line, answers every box it shows, and waits for its end.
+RunResult RunAnswering(const std::string& command_line, const RunOptions& options = RunOptions());
+
+// The first button of a box (IDOK when it has none).
+int FirstButton(const Box& box);
+
+// A folder of its own under the temporary folder, removed with everything
+// in it when the object goes.
+class ScratchFolder {
+ public:
+  explicit ScratchFolder(const char* prefix = "ost test");
+  ~ScratchFolder();
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+  const std::string& Path() const { return path_; }
+  std::string File(const std::string& name) const { return path_ + "\\" + name; }
+
+ private:
+  std::string path_;
+};
 
 }  // namespace uidriver

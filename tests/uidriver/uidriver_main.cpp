@@ -33,10 +33,18 @@ std::string RawCommandAfterSeparator() {
   return sep ? std::string(sep + 4) : std::string();
 }
 
-int FirstButton(const uidriver::Box& box) {
-  for (const auto& c : box.controls)
-    if (lstrcmpiA(c.class_name.c_str(), "Button") == 0) return c.id;
-  return IDOK;
+struct PrintState {
+  std::string screenshot;
+};
+
+void PrintBox(const uidriver::Box& box, void* context) {
+  auto* state = static_cast<PrintState*>(context);
+  std::printf("box caption: %s\nbox text: %s\n", box.caption.c_str(), box.text.c_str());
+  std::fflush(stdout);
+  if (!state->screenshot.empty()) {
+    uidriver::SaveScreenshot(state->screenshot);
+    state->screenshot.clear();
+  }
 }
 
 int Run(int argc, char** argv) {
@@ -55,35 +63,23 @@ int Run(int argc, char** argv) {
   }
   if (command.empty()) command = RawCommandAfterSeparator();
   if (command.empty()) return Usage();
-  uidriver::Process process;
-  if (!uidriver::Start(command, &process)) {
+  PrintState state{screenshot};
+  uidriver::RunOptions options;
+  options.press = press;
+  options.timeout_ms = timeout_ms;
+  options.on_box = PrintBox;
+  options.on_box_context = &state;
+  uidriver::RunResult result = uidriver::RunAnswering(command, options);
+  if (!result.started) {
     std::fprintf(stderr, "uidriver: cannot start: %s (error %lu)\n", command.c_str(), GetLastError());
     return 125;
   }
-  DWORD start = GetTickCount();
-  for (;;) {
-    if (WaitForSingleObject(process.handle, 50) == WAIT_OBJECT_0) break;
-    uidriver::Box box;
-    if (uidriver::WaitForBox(process.pid, 0, &box)) {
-      std::printf("box caption: %s\nbox text: %s\n", box.caption.c_str(), box.text.c_str());
-      std::fflush(stdout);
-      if (!screenshot.empty()) {
-        uidriver::SaveScreenshot(screenshot);
-        screenshot.clear();
-      }
-      uidriver::PressButton(box.hwnd, press ? press : FirstButton(box));
-      for (int i = 0; i < 40 && IsWindow(box.hwnd); ++i) Sleep(50);
-    }
-    if (int(GetTickCount() - start) > timeout_ms) {
-      uidriver::Kill(&process);
-      std::printf("timed out after %d ms\n", timeout_ms);
-      return 124;
-    }
+  if (result.timed_out) {
+    std::printf("timed out after %d ms\n", timeout_ms);
+    return 124;
   }
-  DWORD code = 0;
-  uidriver::WaitExit(&process, 1000, &code);
-  std::printf("exit code: %lu\n", code);
-  return int(code);
+  std::printf("exit code: %lu\n", result.exit_code);
+  return int(result.exit_code);
 }
 
 }  // namespace
