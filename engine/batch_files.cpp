@@ -9,9 +9,9 @@ namespace {
 
 const BatchKind kBatchKinds[kScriptBatches] = {
     // In ScriptBatch order.
-    {kBatchLogPreInstallation, kFlagHidePreBatch, 0, false},
-    {kBatchLogPostInstallation, kFlagHidePostBatch, 1, false},
-    {nullptr, kFlagHideExitBatch, 2, false},
+    {kBatchLogPreInstallation, kFlagHidePreInstallationBatch, 0, false},
+    {kBatchLogPostInstallation, kFlagHidePostInstallationBatch, 1, false},
+    {nullptr, kFlagHideInstallationExitBatch, 2, false},
     {nullptr, kFlagHideUninstallBatch1, -1, false},
     {nullptr, kFlagHideUninstallBatch2, -1, true},
     {kBatchLogUpgrade, kFlagHideUpgradeBatch, -1, false},

@@ -3,6 +3,8 @@
 // line names of the batch file and the script bits these modules read.
 #pragma once
 
+#include "archive/product_flags.h"
+
 // --- Installation log ---
 const char kInstallLogFileName[] = "Install.LOG";
 const char kLogOk[] = "OK\r\n";
@@ -75,17 +77,4 @@ const char kPendingPrefixChars[] = "\\?!";
 const char kLogDroppedMove[] = "File \"%s\" was removed from the list of pending moves.\r\n";
 const char kLogDroppedDeletion[] = "File \"%s\" was removed from the list of pending deletions.\r\n";
 
-// --- ProductFlags bits read here ---
-const int kFlagRegisterUninstall = 2;      // also: the block names the install type
-const int kFlagAlwaysWriteLog = 6;
-const int kFlagRestartRequired = 14;
-const int kFlagNoCompletionReport = 22;
-const int kFlagHidePreBatch = 23;
-const int kFlagHidePostBatch = 24;
-const int kFlagHideExitBatch = 25;
-const int kFlagHideUninstallBatch1 = 26;
-const int kFlagHideUninstallBatch2 = 27;
-const int kFlagRestartMarker = 53;
-const int kFlagSummaryOffersLog = 57;
-const int kFlagHideUpgradeBatch = 60;
-const int kFlagHideReinstallBatch = 61;
+// The ProductFlags bits read here are named in archive/product_flags.h.

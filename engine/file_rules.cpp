@@ -147,7 +147,10 @@ bool FileRules::PrepareFolder(const FileRecord& record, const String& destinatio
     if (!fromInstallFolder) return true;
     String folder = PathFolderPart(destination);
     if (folder.IsEmpty() || SameFolder(folder, folders_.installFolder)) return true;
-    if (!DirectoryExists(folder) && !MakeDirectory(folder)) {
+    // Files of one folder usually come one after another; the folder that
+    // was ready for the last file needs no second look.
+    bool known = !readyFolder_.IsEmpty() && SameFolder(folder, readyFolder_);
+    if (!known && !DirectoryExists(folder) && !MakeDirectory(folder)) {
         uint32_t error = FileLastError();
         uint32_t attributes = FileAttributesOf(folder);
         String reason = (attributes != kFileAttributesInvalid && !(attributes & kFileAttributeDirectory))
@@ -157,6 +160,7 @@ bool FileRules::PrepareFolder(const FileRecord& record, const String& destinatio
                                   folder.Text(), reason.Text(), destination.Text());
         return false;
     }
+    readyFolder_ = folder;
     bool permanent = (record.options & kEntryPermanent) != 0;
     if (!permanent && (IsInstallFolderKind(record.kind) || record.kind == kKindShared)) {
         record_.AddPath(folder, kPathKindFolder);
@@ -168,7 +172,7 @@ void FileRules::InstallFile(const FileRecord& record, const uint8_t* data, int32
     bool fromInstallFolder = false;
     String destination = Destination(record, fromInstallFolder);
     String detailLine = PathNamePart(destination) + kDetailedLogArrow + destination;
-    host_.ShowFileProgress(script_.ProductFlag(kFlagProgressHidesPath) ? Text(kLangExtractingFiles)
+    host_.ShowFileProgress(script_.ProductFlag(kFlagFixedProgressText) ? Text(kLangExtractingFiles)
                                                                         : destination);
     NoteSharedFile(record, destination);
 
@@ -214,7 +218,7 @@ void FileRules::AfterWrite(const FileRecord& record, const String& destination,
         default:
             break;
     }
-    if (script_.ProductFlag(kFlagBindExecutables) &&
+    if (script_.ProductFlag(kFlagBindPrograms) &&
         PathExtension(destination).CompareNoCase(kExecutableExtension) == 0) {
         host_.BindExecutable(destination);
     }
@@ -224,7 +228,7 @@ void FileRules::AfterWrite(const FileRecord& record, const String& destination,
 }
 
 void GrantFolderRights(const InstallScript& script, const String& folder, OutputStream& log) {
-    if (!script.ProductFlag(kFlagGrantRights)) return;
+    if (!script.ProductFlag(kFlagGrantInstallFolderRights)) return;
     log.WriteFormat(kLogActionFormatRights, kLogGrantingRights, folder.Text());
     uint32_t code = GrantFolderRightsCode(folder);
     if (code == 0) {

@@ -121,6 +121,7 @@ private:
     UninstallRecord& record_;
     FileRulesHost& host_;
     InstalledFileLists& lists_;
+    String readyFolder_;  // the folder made or found for the last file
 };
 
 // With ProductFlags bit 50: makes the process's user the folder's owner and

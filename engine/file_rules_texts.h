@@ -1,9 +1,12 @@
 // Fixed texts and numbers of the file rules and the deletion list: log
-// lines, failure paragraphs, shared-file marks, the script bits and the
-// language-text ids these modules read.
+// lines, failure paragraphs, shared-file marks, entry options and the
+// language-text ids these modules read. The ProductFlags bits come from
+// archive/product_flags.h.
 #pragma once
 
 #include <stdint.h>
+
+#include "archive/product_flags.h"
 
 // --- Overwrite decision (each follows the destination path) ---
 const char kLogAlreadyExists[] = " was not installed because it already exists.\r\n";
@@ -52,15 +55,6 @@ const char kMarkTypeLibrary[] = "\xA9";
 const int kLangCannotCreateFolder = 25;
 const int kLangCannotWriteFile = 31;
 const int kLangExtractingFiles = 54;
-
-// --- ProductFlags bits read here ---
-const int kFlagReplaceNewFilesAtRestart = 11;
-const int kFlagVerifyWrittenFiles = 18;
-const int kFlagClearBlockingAttributes = 19;
-const int kFlagDetailedLog = 20;
-const int kFlagProgressHidesPath = 49;
-const int kFlagGrantRights = 50;
-const int kFlagBindExecutables = 58;
 
 // --- File entry options ---
 const uint32_t kEntryDesktopShortcut = 0x1;

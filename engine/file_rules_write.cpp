@@ -51,7 +51,7 @@ bool FileRules::WriteFileData(const String& path, const uint8_t* bytes, int32_t 
         lastWasMismatch = false;
         if (attempt == 0) {
             if (error == kErrPathNotFound) MakeDirectoryForFile(path);
-            if (script_.ProductFlag(kFlagClearBlockingAttributes)) {
+            if (script_.ProductFlag(kFlagClearAttributesOnFailure)) {
                 ClearFileAttributes(path, kBlockingAttributes);
             }
         }

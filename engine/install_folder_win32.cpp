@@ -163,13 +163,13 @@ bool FolderPasses(const InstallScript& script, RunState& state, const String& fo
         ShowError(text.Text());
         return false;
     }
-    String probe = TemporaryFileName(folder);
-    DiskFile file;
-    if (probe.IsEmpty() || file.Open(probe, kOpenCreateNew) != kFileOk) {
+    // The temporary name is made in the folder itself (no fallback to the
+    // temp folder), which proves that the folder takes new files.
+    String probe = TemporaryFileName(folder, String(), kTempNoFallback);
+    if (probe.IsEmpty()) {
         ShowError(LangWith(kLangFolderNotWritable, folder).Text());
         return false;
     }
-    file.Close();
     DeleteFileA(probe.Text());
     return true;
 }

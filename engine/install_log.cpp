@@ -142,7 +142,7 @@ LogBlockHeader CurrentLogBlockHeader(const InstallLog& log, bool reinstall) {
     LogBlockHeader header;
     header.displayName = script.productName;  // the command line's name already in it
     header.dateText = DateTime::FormatNow(kLogDatePattern);
-    header.showInstallType = script.ProductFlag(kFlagRegisterUninstall);
+    header.showInstallType = script.ProductFlag(kFlagCanUninstall);
     header.reinstall = reinstall;
     header.installFolder = log.InstallFolder();
     header.productVersion = script.productVersion;
@@ -165,7 +165,7 @@ EndReport ChooseEndReport(InstallScript& script, bool showCompletion, bool silen
                   !script.endTexts[kEndProgram].IsEmpty() ||
                   !script.endTexts[kEndSecondDocument].IsEmpty() ||
                   script.ProductFlag(kFlagSummaryOffersLog);
-    if (offers && !script.ProductFlag(kFlagRestartRequired)) return kEndReportSummaryPage;
+    if (offers && !script.ProductFlag(kFlagRestartNeeded)) return kEndReportSummaryPage;
     return kEndReportCompletionBox;
 }
 

@@ -1,7 +1,8 @@
 // The wizard pages as the run sequence sees them. The run talks to pages
 // only through this interface; the window implementation registers itself
 // with SetInstallerPages. Until one is registered every page is answered the
-// way an unattended run would go: the stored defaults are accepted.
+// way an unattended run would go: the stored defaults are accepted, and a
+// folder the run rejects ends the run (nobody could type another).
 #pragma once
 
 #include "core/nr_string.h"
@@ -18,7 +19,7 @@ public:
     // A licence or read-me text; kPageCancelled when the user cancels.
     virtual int ShowTextPage(const String& text, bool licence) { return 0; }
     // The folder page; `folder` holds the proposal and receives the answer.
-    virtual bool ShowInstallFolderPage(String& folder) { return true; }
+    virtual bool ShowInstallFolderPage(String& folder) { return !folderPageShown_ && (folderPageShown_ = true); }
     virtual bool ShowStartMenuPage(String& folder) { return true; }
     virtual void ShowProgressPage() {}
     virtual void SetProgress(int position) {}
@@ -32,6 +33,9 @@ public:
     virtual void ShowMustUninstall(const String& uninstallCommand) {}
     // Repaints the background window after a language change.
     virtual void RefreshBackground() {}
+
+private:
+    bool folderPageShown_ = false;
 };
 
 InstallerPages& ThePages();

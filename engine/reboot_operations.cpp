@@ -12,9 +12,9 @@ bool ScheduleMoveAtRestart(const String& source, const String& destination) {
     return MoveDiskFile(source, destination, kMoveAtRestart);
 }
 
-void SetRestartRequired() { TheInstallScript().SetProductFlag(kFlagRestartRequired, true); }
+void SetRestartRequired() { TheInstallScript().SetProductFlag(kFlagRestartNeeded, true); }
 
-bool RestartRequired() { return TheInstallScript().ProductFlag(kFlagRestartRequired); }
+bool RestartRequired() { return TheInstallScript().ProductFlag(kFlagRestartNeeded); }
 
 String MakeReplacementFile(const String& destination) {
     return TemporaryFileName(PathFolderPart(destination), String(), kTempNoFallback);
@@ -44,7 +44,7 @@ bool ReplaceFileAtRestart(const String& destination, const String& contents) {
 }
 
 void WriteRestartMarker(const String& installFolder) {
-    if (!TheInstallScript().ProductFlag(kFlagRestartMarker)) return;
+    if (!TheInstallScript().ProductFlag(kFlagLeaveRebootMarker)) return;
     String marker = JoinPath(installFolder, kRestartMarkerName);
     if (SaveFile(marker, String()) == kFileOk) ScheduleDeletionAtRestart(marker);
 }

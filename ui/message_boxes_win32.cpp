@@ -42,7 +42,7 @@ LRESULT CALLBACK BoxHook(int code, WPARAM wParam, LPARAM lParam) {
         if (lstrcmpA(className, kBoxDialogClass) == 0) {
             const InstallScript& script = TheInstallScript();
             void* icon = TheInstallerProcess().smallIcon;
-            if (script.ProductFlag(kFlagBoxIcon) && icon) {
+            if (script.ProductFlag(kFlagSmallIcon) && icon) {
                 SendMessageA(box, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
             }
             // Before the script's texts are loaded there are no words to use:
@@ -127,7 +127,7 @@ String ErrorCaption() {
 
 void ShowError(const char* text) {
     if (!text || !*text) return;
-    if (IsSilentRun() && !TheInstallScript().ProductFlag(kFlagShowErrorsWhenSilent)) return;
+    if (IsSilentRun() && !TheInstallScript().ProductFlag(kFlagErrorsWhenAutomatic)) return;
     String caption = ErrorCaption();
     ShowMessage(text, caption.Text(), kBoxOk | kBoxIconError, nullptr);
 }

@@ -2,6 +2,8 @@
 // and close-window prompts, and the table of language code pages.
 #pragma once
 
+#include "archive/product_flags.h"
+
 const char kTextErrorCaption[] = "Error";
 const char kBoxDialogClass[] = "#32770";
 const char kFailureParagraph[] = "%s %s\r\n%s\r\n\r\n";
@@ -26,9 +28,6 @@ const int kButtonCancel = 2;
 const int kButtonRetry = 4;
 
 // ProductFlags bits read by the boxes.
-const int kFlagSilentUninstall = 9;
-const int kFlagShowErrorsWhenSilent = 35;
-const int kFlagBoxIcon = 52;
 
 // Windows code pages of language names (names compared without case).
 struct LanguageCodePageEntry {

@@ -6,12 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include <stdio.h>
-
 #include <string>
 
 #include "core/nr_directory.h"
-#include "core/nr_fatal.h"
 #include "core/nr_file.h"
 #include "core/nr_path.h"
 #include "core/nr_stream.h"
@@ -133,8 +130,6 @@ TEST_F(DeletionRun, FileInUseIsReportedOrScheduled) {
     EXPECT_LT(FindPendingSource(held), 0);
 }
 
-void PrintingHook(const char* text) { fprintf(stderr, "[%s]", text); }
-
 TEST_F(DeletionRun, UnreadableDateStops) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     Make("x.tmp", 10);
@@ -142,7 +137,7 @@ TEST_F(DeletionRun, UnreadableDateStops) {
     entries.Add(Entry("*.tmp", 2, "sometime"));
     EXPECT_EXIT(
         {
-            SetFatalDisplayHook(&PrintingHook);
+            h.PrepareForFatalStop();
             Run(entries);
         },
         ::testing::ExitedWithCode(1), "Error code: 65");

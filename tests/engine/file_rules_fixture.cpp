@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <stdio.h>
+
 #include "core/nr_directory.h"
+#include "core/nr_fatal.h"
 #include "core/nr_path.h"
 #include "engine/file_rules_texts.h"
 
@@ -21,7 +24,19 @@ String Rooted(const String& path) {
     return rooted;
 }
 
+String g_dyingScratch;
+
+void RemoveScratchAndPrint(const char* text) {
+    RemoveDirectoryTree(g_dyingScratch, 0);
+    fprintf(stderr, "[%s]", text);
+}
+
 }  // namespace
+
+void FileRulesHarness::PrepareForFatalStop() {
+    g_dyingScratch = scratch_.Path();
+    SetFatalDisplayHook(&RemoveScratchAndPrint);
+}
 
 String FileRulesHarness::Scratch(const char* name) const { return Rooted(scratch_.File(name)); }
 

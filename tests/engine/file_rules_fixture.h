@@ -43,6 +43,10 @@ public:
     // A path inside the installation folder.
     String InInstall(const char* relative) const;
 
+    // For death tests, whose dying child runs no destructors: a fatal stop
+    // in this process removes the scratch folder, then prints its text.
+    void PrepareForFatalStop();
+
     // Rules over other folders, writing to the same log, failures and lists.
     std::unique_ptr<FileRules> RulesFor(const FileRulesFolders& folders);
 

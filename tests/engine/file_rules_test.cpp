@@ -4,11 +4,8 @@
 // paragraphs, and the integrity stops of a damaged script.
 #include <gtest/gtest.h>
 
-#include <stdio.h>
-
 #include "archive/setup_format.h"
 #include "core/nr_directory.h"
-#include "core/nr_fatal.h"
 #include "core/nr_file.h"
 #include "core/nr_path.h"
 #include "engine/file_rules_texts.h"
@@ -20,8 +17,6 @@ std::string Contents(const String& path) {
     String text = FileText(path);
     return std::string(text.Data() ? text.Data() : "", size_t(text.Length()));
 }
-
-void PrintingHook(const char* text) { fprintf(stderr, "[%s]", text); }
 
 struct DestinationCase {
     const char* what;
@@ -82,7 +77,7 @@ TEST(FileRules, DamagedScriptStops) {
         FileRecord record = MakeFileRecord("a.dll", kind);
         EXPECT_EXIT(
             {
-                SetFatalDisplayHook(&PrintingHook);
+                h.PrepareForFatalStop();
                 h.Install(record, "x");
             },
             ::testing::ExitedWithCode(1), "Error code: 110")
@@ -90,7 +85,7 @@ TEST(FileRules, DamagedScriptStops) {
     }
     EXPECT_EXIT(
         {
-            SetFatalDisplayHook(&PrintingHook);
+            h.PrepareForFatalStop();
             bool scheduled = false;
             h.Rules().WriteFileData(h.InInstall("a.dll"), nullptr, -1, FileStamp(), false, scheduled);
         },
@@ -141,6 +136,22 @@ TEST(FileRules, InstallFolderFilesAreRecordedAndGetShortcuts) {
     EXPECT_EQ(shortcuts[2].permanent, 1);
     EXPECT_EQ(h.Host().progress.size(), 4u);
     EXPECT_EQ(h.Host().progress[0], appPath.Text());
+}
+
+TEST(FileRules, FolderOfAPermanentFileIsRecordedForTheNextOne) {
+    FileRulesHarness h;
+    FileRecord kept = MakeFileRecord("kept.dat", 0, 0, kEntryPermanent);
+    kept.destination = "data\\";
+    h.Install(kept, "k");
+    FileRecord removable = MakeFileRecord("gone.dat", 0);
+    removable.destination = "data\\";
+    h.Install(removable, "g");
+    FileRecord again = MakeFileRecord("also.dat", 0);
+    again.destination = "DATA\\";
+    h.Install(again, "a");
+    String folder = h.InInstall("data");
+    EXPECT_EQ(h.FileList(), "~" + std::string(folder.Text()) + "\r\n" + JoinPath(folder, "gone.dat").Text() +
+                                "\r\n" + h.InInstall("DATA\\also.dat").Text() + "\r\n");
 }
 
 TEST(FileRules, SharedFileListsAreFilledWhetherOrNotWritten) {
@@ -200,8 +211,8 @@ TEST(FileRules, OnlyMissingAndOnlyExistingModes) {
 TEST(FileRules, FollowUpsOfAWrittenFile) {
     FileRulesHarness h;
     h.Script().SetProductFlag(kFlagDetailedLog, true);
-    h.Script().SetProductFlag(kFlagBindExecutables, true);
-    h.Script().SetProductFlag(kFlagProgressHidesPath, true);
+    h.Script().SetProductFlag(kFlagBindPrograms, true);
+    h.Script().SetProductFlag(kFlagFixedProgressText, true);
     FileRecord tool = MakeFileRecord("Tool.EXE", 0);
     h.Install(tool, "MZ");
     FileRecord font = MakeFileRecord("f.ttf", 4);
