@@ -92,10 +92,10 @@ public:
         for (;;) {
             if (pos_ >= bitCount_)
                 return false;
-            uint64_t w = Window();
             // Bits past the end read as zero, so the count stops there at
-            // the latest; the terminator itself is checked below.
-            unsigned run = unsigned(__builtin_ctzll(~w));
+            // the latest; the terminator itself is checked below. The
+            // window's first 57 bits are looked at, more on the next turn.
+            unsigned run = unsigned(__builtin_ctzll(~Window() | (uint64_t(1) << 57)));
             ones += run;
             if (run < 57) {
                 pos_ += run;

@@ -30,7 +30,8 @@ stop() {
   if alive "$dir/xvfb.pid" Xvfb; then
     kill "$(<"$dir/xvfb.pid")" 2>/dev/null || true
   fi
-  rm -f "$dir/wineserver.pid" "$dir/xvfb.pid"
+  # Without the env file wine-run.sh refuses to run instead of using a dead display.
+  rm -f "$dir/wineserver.pid" "$dir/xvfb.pid" "$env_file"
 }
 
 case $cmd in

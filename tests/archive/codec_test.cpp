@@ -189,6 +189,7 @@ TEST(DecompressBlock, DecodesEveryTokenKind)
          TestStream(4104).Literals("ABCD").Run('.', 4096).Match(4, 4100),
          "ABCD" + std::string(4096, '.') + "ABCD"},
         {"40 ones cap the width at 32", TestStream(2).Literals("hi", 40), "hi"},
+        {"ones over several windows", TestStream(3).Run('r', 3, 450), "rrr"},
     };
     // Each stream plain and followed by spare bytes, which are ignored once
     // L bytes are out (and take the decoder's path for streams with bits to
