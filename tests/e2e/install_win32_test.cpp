@@ -111,6 +111,19 @@ TEST(Install, UnattendedCases) {
          {{"a.txt", "A"}},
          {},
          {"42:en"}},
+        {"pre-installation batch with its output captured",
+         "{folder}\\Batch",
+         "/a /b1:\"echo from the command line\"",
+         [](InstallScript& s) {
+             s.SetProductFlag(kFlagAlwaysWriteLog, true);
+             s.SetProductFlag(kFlagHidePreInstallationBatch, true);
+             s.batches[kBatchPreInstallation] = "echo batch in %InstallDir%\r\npause\r\n";
+         },
+         {{"a.txt", "", "A"}},
+         "{folder}\\Batch",
+         {{"a.txt", "A"}},
+         {"batch in {folder}", "from the command line"},
+         {}},
         {"registry folder missing",
          "HKCU\\Software\\OstrivaneTest\\E2E-missing\\Folder",
          "/a",
