@@ -138,3 +138,45 @@ TEST(Install, UnattendedCases) {
 }
 
 }  // namespace
+
+namespace {
+
+// A second run over an earlier installation found through the script's
+// registry location: the log gets a second block, separated by the row of
+// asterisks, that names the run a reinstallation.
+TEST(Install, SecondRunIsAReinstall) {
+    e2e::ScratchFolder scratch;
+    std::string folder = scratch.Path() + "\\Reinstall";
+    std::string keyPath = "Software\\OstrivaneTest\\E2E-reinstall-" + std::to_string(GetCurrentProcessId());
+    ArchiveWriter writer;
+    writer.script = e2e::BaseScript("OstrivaneTest E2E reinstall " + std::to_string(GetCurrentProcessId()), folder);
+    writer.script.SetProductFlag(kFlagAlwaysWriteLog, true);
+    writer.script.earlierFolderLocation = ("\\HKCU\\" + keyPath + "\\Folder").c_str();
+    writer.AddFile("a.txt", String("A"));
+    std::string installer = scratch.File("setup.exe");
+    std::string error;
+    ASSERT_TRUE(e2e::WriteInstaller(writer, installer, error)) << error;
+
+    ASSERT_EQ(e2e::Run("\"" + installer + "\" /a", 0, 60000).exitCode, 1u);
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyA(HKEY_CURRENT_USER, keyPath.c_str(), &key), ERROR_SUCCESS);
+    RegSetValueExA(key, "Folder", 0, REG_SZ, reinterpret_cast<const BYTE*>(folder.c_str()), DWORD(folder.size() + 1));
+    RegCloseKey(key);
+    // The earlier folder wins over the command line's.
+    e2e::Outcome second = e2e::Run("\"" + installer + "\" /a /d:\"" + scratch.Path() + "\\Elsewhere\"", 0, 60000);
+    RegDeleteKeyA(HKEY_CURRENT_USER, keyPath.c_str());
+    EXPECT_EQ(second.exitCode, 1u);
+    EXPECT_FALSE(e2e::FolderExists(scratch.Path() + "\\Elsewhere"));
+
+    std::string log = e2e::ReadFileText(folder + "\\Uninstall\\Install.LOG");
+    size_t first = log.find("Install type: New\r\n");
+    size_t stars = log.find("\r\n**********************************************\r\n");
+    size_t again = log.find("Install type: Reinstall\r\n");
+    EXPECT_NE(first, std::string::npos) << log;
+    EXPECT_NE(stars, std::string::npos) << log;
+    EXPECT_NE(again, std::string::npos) << log;
+    EXPECT_LT(first, stars);
+    EXPECT_LT(stars, again);
+}
+
+}  // namespace
