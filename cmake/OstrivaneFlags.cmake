@@ -13,6 +13,13 @@ if(OST_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# Fuzzing: everything is instrumented for coverage and checked by the
+# sanitizers; only the fuzz targets link libFuzzer's main.
+if(OST_FUZZ)
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
 # Flags for the installer's own code (not for tests, builder or benchmarks).
 # Single-threaded UI code: no guards around local statics (they would pull
 # in the C++ runtime's threading and exception support); crash reports walk

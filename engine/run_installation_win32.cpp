@@ -26,6 +26,7 @@
 #include "engine/run_checks.h"
 #include "engine/run_state.h"
 #include "engine/run_texts.h"
+#include "engine/uninstall_registration.h"
 #include "ui/message_boxes.h"
 #include "uninstall/uninstall_data.h"
 #include "uninstall/uninstall_record.h"
@@ -119,8 +120,10 @@ void Install(InstallScript& script, RunState& state, ArchiveHost& host) {
     Status(kLangStatusShortcuts);
     ThePages().SetProgress(95);
     ThePages().SetProgress(97);
+    if (script.ProductFlag(kFlagKeepBackgroundPicture)) SaveUninstallerPicture(script, state);
     ThePages().SetProgress(98);
     ThePages().SetProgress(99);
+    if (script.ProductFlag(kFlagCanUninstall)) RegisterUninstaller(script, state, UninstallComponentTexts());
 }
 
 // Removes a run folder when it is empty (never a drive root).
