@@ -62,6 +62,8 @@ void RunCase(const InstallCase& c) {
     ASSERT_TRUE(e2e::WriteInstaller(writer, installer, error)) << error;
 
     e2e::Outcome run = e2e::Run("\"" + installer + "\" " + Fill(c.arguments, scratch.Path()), 0, 60000);
+    std::string registeredFolder = e2e::UninstallValue(product, "InstallLocation");
+    e2e::DeleteUninstallKey(product);
     ASSERT_FALSE(run.timedOut);
     EXPECT_EQ(run.exitCode, 1u);  // every installation ends with 1
     std::vector<std::string> texts;
@@ -75,6 +77,8 @@ void RunCase(const InstallCase& c) {
         if (f.contents != kAnyContents) EXPECT_EQ(e2e::ReadFileText(path), f.contents) << path;
     }
     if (c.expectedFiles.empty() && *c.expectedFolder) EXPECT_FALSE(e2e::FolderExists(folder)) << folder;
+    // A product that landed is listed with its folder.
+    EXPECT_EQ(registeredFolder, c.expectedFiles.empty() ? std::string() : folder);
     std::string log = e2e::ReadFileText(folder + "\\Uninstall\\Install.LOG");
     for (const std::string& line : c.expectedLogLines)
         EXPECT_NE(log.find(Fill(line, folder)), std::string::npos) << "missing log line: " << line << "\nlog:\n" << log;
@@ -165,6 +169,7 @@ TEST(Install, SecondRunIsAReinstall) {
     // The earlier folder wins over the command line's.
     e2e::Outcome second = e2e::Run("\"" + installer + "\" /a /d:\"" + scratch.Path() + "\\Elsewhere\"", 0, 60000);
     RegDeleteKeyA(HKEY_CURRENT_USER, keyPath.c_str());
+    e2e::DeleteUninstallKey(writer.script.uninstallKeyName.Text());
     EXPECT_EQ(second.exitCode, 1u);
     EXPECT_FALSE(e2e::FolderExists(scratch.Path() + "\\Elsewhere"));
 

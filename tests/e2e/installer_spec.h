@@ -17,6 +17,13 @@ InstallScript BaseScript(const std::string& productName, const std::string& inst
 // reason in `error`.
 bool WriteInstaller(const ArchiveWriter& writer, const std::string& path, std::string& error);
 
+// The product's uninstall key, as a path below HKEY_LOCAL_MACHINE.
+std::string UninstallKeyPath(const std::string& productKey);
+// Reads a text value of the product's uninstall key ("" when missing).
+std::string UninstallValue(const std::string& productKey, const char* name);
+// Removes what a case registered, whether or not its uninstall ran.
+void DeleteUninstallKey(const std::string& productKey);
+
 std::string ReadFileText(const std::string& path);
 bool FileExists(const std::string& path);
 bool FolderExists(const std::string& path);

@@ -52,6 +52,25 @@ bool WriteInstaller(const ArchiveWriter& writer, const std::string& path, std::s
     return bool(file);
 }
 
+std::string UninstallKeyPath(const std::string& productKey) {
+    return "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + productKey;
+}
+
+std::string UninstallValue(const std::string& productKey, const char* name) {
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, UninstallKeyPath(productKey).c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return std::string();
+    char value[4096] = {};
+    DWORD size = sizeof value - 1, type = 0;
+    LONG result = RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<BYTE*>(value), &size);
+    RegCloseKey(key);
+    return result == ERROR_SUCCESS && (type == REG_SZ || type == REG_EXPAND_SZ) ? std::string(value) : std::string();
+}
+
+void DeleteUninstallKey(const std::string& productKey) {
+    RegDeleteKeyA(HKEY_LOCAL_MACHINE, UninstallKeyPath(productKey).c_str());
+}
+
 std::string ReadFileText(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
     std::ostringstream text;
