@@ -1,18 +1,58 @@
 #!/usr/bin/env bash
-# The main demonstration: sets everything up, builds the installer stub and
-# runs it under Wine the way a user would start it, showing what it shows.
+# The main demonstration: the whole life of the example product. Sets
+# everything up, builds the installer stub and the builder, builds the
+# installer of examples/hello, verifies and inspects it, installs it
+# unattended under Wine, shows what landed (folder tree, uninstall entry,
+# the Install.LOG block), uninstalls it with the registered quiet uninstall
+# command and shows that nothing is left.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
+jobs=$(nproc)
+
 bash scripts/setup-deps.sh
 cmake --preset win32 >/dev/null
-cmake --build --preset win32 -j "$(nproc)" --target ostrivane_stub uidriver
-harness=$root/build/win32/wine
+cmake --build --preset win32 -j "$jobs" --target ostrivane_stub uidriver
+cmake --preset native >/dev/null
+cmake --build --preset native -j "$jobs" --target ostrivane
+
+out=$root/build/demo
+echo "== building, verifying and inspecting the installer of examples/hello"
+bash examples/hello/build.sh "$out"
+
+harness=$out/wine
 bash scripts/wine-harness.sh start "$harness"
 trap 'bash scripts/wine-harness.sh stop "$harness" >/dev/null' EXIT
 export OST_WINE_DIR=$harness
-stub=$(sed 's|/|\\|g' <<<"Z:$root/build/win32/stub.exe")
-echo "== starting the bare installer stub (it carries no payload yet)"
-DEMO_COMMAND="\"$stub\"" bash scripts/wine-run.sh build/win32/uidriver/uidriver.exe run \
-  --timeout 20000 --screenshot "Z:\\tmp\\ostrivane-demo.png" --command-env DEMO_COMMAND || true
-echo "(screenshot of the box: /tmp/ostrivane-demo.png)"
+# shellcheck disable=SC1091
+source "$harness/env"
+driver=build/win32/uidriver/uidriver.exe
+winpath() { sed 's|/|\\|g' <<<"Z:$1"; }
+target="$WINEPREFIX/drive_c/Program Files (x86)/Ostrivane Examples/Hello"
+key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Hello'
+
+echo "== installing unattended: hello-setup.exe /a"
+DEMO_COMMAND="\"$(winpath "$out/hello-setup.exe")\" /a" \
+  bash scripts/wine-run.sh "$driver" run --timeout 120000 --command-env DEMO_COMMAND || true
+
+echo "== installed files"
+(cd "$target" && find . | sort)
+echo "== uninstall entry"
+wine reg query "$key" >"$out/reg.txt" 2>&1 || true
+cat "$out/reg.txt"
+if [[ -f $target/Uninstall/Install.LOG ]]; then
+  echo "== Install.LOG"
+  cat "$target/Uninstall/Install.LOG"
+fi
+
+quiet=$(sed -n 's/^ *QuietUninstallString *REG_SZ *//p' "$out/reg.txt" | tr -d '\r')
+if [[ -n $quiet ]]; then
+  echo "== uninstalling: $quiet"
+  DEMO_COMMAND="$quiet" bash scripts/wine-run.sh "$driver" run --timeout 120000 --command-env DEMO_COMMAND || true
+  sleep 3  # the uninstaller deletes itself from a batch after it ends
+  echo "== left behind"
+  if [[ -e $target ]]; then (cd "$target" && find . | sort); else echo "(installation folder gone)"; fi
+  wine reg query "$key" >"$out/reg-after.txt" 2>&1 && cat "$out/reg-after.txt" || echo "(uninstall entry gone)"
+else
+  echo "(no uninstall entry registered)"
+fi
