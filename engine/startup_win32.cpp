@@ -16,6 +16,8 @@
 #include "engine/installer_process.h"
 #include "engine/run_installation.h"
 #include "ui/message_boxes.h"
+#include "uninstall/self_delete.h"
+#include "uninstall/uninstall_run.h"
 
 namespace {
 
@@ -107,6 +109,9 @@ void RunInstaller(void* instance, const char* commandLine) {
 
     if (process.options.uninstall) {
         if (process.options.uninstallProductName.IsEmpty()) FailUsage(kTextProductNameRequired);
+        // The removal notice (UninstallNotifyAddress) is sent here once the
+        // network client exists.
+        if (Uninstall(process.options.uninstallProductName)) ScheduleSelfDelete();
         ExitInstaller(0);
     }
 

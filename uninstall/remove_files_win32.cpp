@@ -1,0 +1,118 @@
+// Files and folders of the uninstall run: the file list of "Uninstall.DAT"
+// (files, folders to remove later, class keys), the folders longest first,
+// the Start-menu folder chain, and the deletion of the whole installation
+// folder.
+#include <windows.h>
+
+#include "archive/install_script.h"
+#include "core/nr_directory.h"
+#include "core/nr_file.h"
+#include "core/nr_path.h"
+#include "core/nr_registry.h"
+#include "core/nr_sysinfo.h"
+#include "engine/standard_folders.h"
+#include "uninstall/uninstall_progress.h"
+#include "uninstall/uninstall_record.h"
+#include "uninstall/uninstall_run_lists.h"
+#include "uninstall/uninstall_run_state.h"
+#include "uninstall/uninstall_texts.h"
+
+namespace {
+
+const char kFolderMark = '~';
+const char kClassKeyMark = '!';
+const int kStartMenuChainLimit = 20;
+// Drive roots ("C:\") and shorter are never removed.
+const int32_t kRootPathLength = 3;
+
+String WithoutTrailingBackslash(const String& path) {
+    String result(path);
+    result.TrimRightChar('\\');
+    return result;
+}
+
+bool SameFolder(const String& a, const String& b) {
+    return WithoutTrailingBackslash(a).CompareNoCase(WithoutTrailingBackslash(b)) == 0;
+}
+
+void RemoveFile(UninstallRun& run, const String& path) {
+    if (!FileExists(path)) return;
+    if (DeleteDiskFile(path)) {
+        String lowered(path);
+        lowered.ToLower();
+        run.deletedFiles.Set(lowered, true);
+        return;
+    }
+    run.failureText.AppendFormat(kUninstallTextFailedFileLine,
+                                 LanguageText(kLangFailedDeletion).Text(), path.Text());
+    AddUninstallPath(path, kPathKindFile);
+}
+
+}  // namespace
+
+void DeleteThumbsIn(const String& folder) {
+    String thumbs = JoinPath(folder, String(kThumbsName));
+    if (FileExists(thumbs)) DeleteDiskFile(thumbs);
+}
+
+void RemoveListedFiles(UninstallRun& run) {
+    ClearUninstallFileList();
+    const Vector<String>& lines = run.data.fileLines;
+    int32_t count = lines.Count();
+    for (int32_t i = 0; i < count; ++i) {
+        const String& line = lines[i];
+        if (line.IsEmpty()) continue;
+        if (line.FirstCharIs(kFolderMark)) {
+            String folder = line.Substring(1);
+            if (!folder.IsEmpty()) run.folders.Add(folder);
+        } else if (line.FirstCharIs(kClassKeyMark)) {
+            String classKey = line.Substring(1);
+            if (!classKey.IsBlank())
+                RegistryKey::DeleteKeyAt(HKEY_CLASSES_ROOT, classKey.Text());
+        } else {
+            ShowStatusPath(line);
+            ShowProgressPosition(FileProgressPosition(i, count));
+            RemoveFile(run, line);
+        }
+    }
+}
+
+void RemoveListedFolders(UninstallRun& run) {
+    SortFoldersLongestFirst(run.folders);
+    for (int32_t i = 0; i < run.folders.Count(); ++i) {
+        String folder = run.folders[i];
+        ShowStatusPath(folder);
+        while (!folder.IsEmpty() && !SameFolder(folder, run.installFolder)) {
+            if (WithoutTrailingBackslash(folder).Length() <= kRootPathLength) break;
+            DeleteThumbsIn(folder);
+            if (!RemoveEmptyDirectory(folder)) break;
+            folder = ParentPath(folder);
+        }
+    }
+}
+
+void RemoveStartMenuFolders(UninstallRun& run) {
+    String menuFolder = run.productKey.ReadText(kValueProductStartMenu);
+    // Without a product folder of its own the chain would start at the
+    // Programs folder itself, which is not the product's to remove.
+    if (menuFolder.IsBlank()) return;
+    String programs = ProgramsMenuFolder(run.shortcutMode == 1);
+    if (programs.IsEmpty()) return;
+    String folder = JoinPath(programs, menuFolder);
+    for (int n = 0; n < kStartMenuChainLimit && !folder.IsEmpty(); ++n) {
+        // The chain ends below the Programs folder: it and the folders above
+        // it belong to the system.
+        if (SameFolder(folder, programs)) break;
+        if (!RemoveEmptyDirectory(folder)) break;
+        folder = ParentPath(folder);
+    }
+}
+
+void DeleteWholeInstallFolder(UninstallRun& run) {
+    if (!run.Flag(kUninstallFlagDeleteFolder)) return;
+    // After a failure the folder still holds the rewritten "Uninstall.DAT"
+    // that the next run needs; the folder goes with that run.
+    if (!run.failureText.IsEmpty()) return;
+    if (!MayDeleteWholeFolder(run.installFolder, ProgramFilesFolder(), WindowsFolder())) return;
+    RemoveDirectoryTree(run.installFolder);
+}

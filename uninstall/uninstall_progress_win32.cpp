@@ -1,0 +1,50 @@
+#include "uninstall/uninstall_progress.h"
+
+#include <windows.h>
+
+#include "archive/install_script.h"
+#include "ui/message_boxes.h"
+
+namespace {
+
+// When the last status line from a language text was shown; 0 before any.
+DWORD g_statusShownAt = 0;
+bool g_statusShown = false;
+
+}  // namespace
+
+void PumpWindowMessages() {
+    MSG message;
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&message);
+        DispatchMessageA(&message);
+    }
+}
+
+void ShowStatusText(int languageId) {
+    TheUninstallProgress().SetStatus(LanguageText(languageId));
+    g_statusShownAt = GetTickCount();
+    g_statusShown = true;
+    PumpWindowMessages();
+}
+
+void ShowStatusPath(const String& path) {
+    TheUninstallProgress().SetStatus(path);
+    PumpWindowMessages();
+}
+
+void ShowProgressPosition(int position) {
+    TheUninstallProgress().SetPosition(position);
+    PumpWindowMessages();
+}
+
+void WaitStatusMinimum() {
+    if (IsSilentRun() || !g_statusShown) return;
+    for (;;) {
+        PumpWindowMessages();
+        // Unsigned subtraction stays right across the tick counter's wrap.
+        uint32_t left = StatusWaitLeft(GetTickCount() - g_statusShownAt);
+        if (left == 0) return;
+        Sleep(left < kStatusWaitSliceMs ? left : kStatusWaitSliceMs);
+    }
+}
