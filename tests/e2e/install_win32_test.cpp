@@ -39,6 +39,7 @@ struct InstallCase {
     std::vector<ExpectedFile> expectedFiles;
     std::vector<std::string> expectedLogLines;
     std::vector<std::string> expectedBoxTexts;
+    int runs = 1;  // installations before the one uninstall
 };
 
 std::string Fill(std::string text, const std::string& folder) {
@@ -61,16 +62,19 @@ void RunCase(const InstallCase& c) {
     std::string error;
     ASSERT_TRUE(e2e::WriteInstaller(writer, installer, error)) << error;
 
-    e2e::Outcome run = e2e::Run("\"" + installer + "\" " + Fill(c.arguments, scratch.Path()), 0, 60000);
+    e2e::Outcome run;
+    for (int i = 0; i < c.runs; ++i)
+        run = e2e::Run("\"" + installer + "\" " + Fill(c.arguments, scratch.Path()), 0, 60000);
     std::string registeredFolder = e2e::UninstallValue(product, "InstallLocation");
-    e2e::DeleteUninstallKey(product);
+    std::string quietUninstall = e2e::UninstallValue(product, "QuietUninstallString");
     ASSERT_FALSE(run.timedOut);
     EXPECT_EQ(run.exitCode, 1u);  // every installation ends with 1
     std::vector<std::string> texts;
     for (const auto& box : run.boxes) texts.push_back(box.text);
-    EXPECT_EQ(texts, c.expectedBoxTexts);
-
     std::string folder = Fill(c.expectedFolder, scratch.Path());
+    std::string log = e2e::ReadFileText(folder + "\\Uninstall\\Install.LOG");
+    EXPECT_EQ(texts, c.expectedBoxTexts) << log;
+
     for (const ExpectedFile& f : c.expectedFiles) {
         std::string path = folder + "\\" + f.path;
         EXPECT_TRUE(e2e::FileExists(path)) << path;
@@ -79,9 +83,23 @@ void RunCase(const InstallCase& c) {
     if (c.expectedFiles.empty() && *c.expectedFolder) EXPECT_FALSE(e2e::FolderExists(folder)) << folder;
     // A product that landed is listed with its folder.
     EXPECT_EQ(registeredFolder, c.expectedFiles.empty() ? std::string() : folder);
-    std::string log = e2e::ReadFileText(folder + "\\Uninstall\\Install.LOG");
     for (const std::string& line : c.expectedLogLines)
         EXPECT_NE(log.find(Fill(line, folder)), std::string::npos) << "missing log line: " << line << "\nlog:\n" << log;
+
+    // Then the registered quiet uninstall puts the machine back: no file,
+    // folder or uninstall entry is left once "delunins.bat" has run.
+    if (quietUninstall.empty()) {
+        e2e::DeleteUninstallKey(product);
+        return;
+    }
+    e2e::Outcome uninstall = e2e::Run(quietUninstall, 0, 60000);
+    EXPECT_FALSE(uninstall.timedOut);
+    EXPECT_EQ(uninstall.exitCode, 0u);
+    EXPECT_TRUE(uninstall.boxes.empty());
+    for (int i = 0; i < 100 && e2e::FolderExists(folder); ++i) Sleep(100);
+    EXPECT_FALSE(e2e::FolderExists(folder)) << folder;
+    EXPECT_EQ(e2e::UninstallValue(product, "InstallLocation"), "");
+    e2e::DeleteUninstallKey(product);
 }
 
 const std::string kBig(70000, 'z');
@@ -106,6 +124,16 @@ TEST(Install, UnattendedCases) {
          {{"a.txt", "A"}},
          {},
          {}},
+        {"installed twice into one folder",
+         "{folder}\\Twice",
+         "/a",
+         nullptr,
+         {{"a.txt", "", "A"}, {"sub.txt", "Sub\\", "S"}},
+         "{folder}\\Twice",
+         {{"a.txt", "A"}, {"Sub\\sub.txt", "S"}},
+         {},
+         {},
+         2},
         {"interactive run with the stored answers",
          "{folder}\\Interactive",
          "",
