@@ -1,5 +1,7 @@
 #include "archive_fixture.h"
 
+#include "tests/support/test_pe_image.h"
+
 #include <gtest/gtest.h>
 #include <string.h>
 
@@ -11,10 +13,6 @@ namespace archive_test {
 
 namespace {
 
-const int kTestHeaderOffset = 0x80;
-const int kTestOptionalSize = 0xE0;
-const uint32_t kTestSectionAlignment = 0x1000;
-const uint32_t kTestFileAlignment = 0x200;
 
 bool ReadFromString(void* context, int64_t offset, void* buffer, int32_t count)
 {
@@ -48,44 +46,7 @@ void StoreU32(String& s, int64_t offset, uint32_t value)
 
 String MakeTestStub(int sections, int tableRoom)
 {
-    const int h = kTestHeaderOffset;
-    const int table = h + 24 + kTestOptionalSize;
-    uint32_t headers = (table + (sections + tableRoom) * kPeSectionEntrySize + kTestFileAlignment - 1) /
-                       kTestFileAlignment * kTestFileAlignment;
-    std::string bytes(headers + sections * kTestFileAlignment, '\0');
-    auto put32 = [&bytes](size_t at, uint32_t v) { memcpy(&bytes[at], &v, 4); };
-    auto put16 = [&bytes](size_t at, uint16_t v) { memcpy(&bytes[at], &v, 2); };
-    bytes[0] = 'M';
-    bytes[1] = 'Z';
-    put32(60, h);
-    memcpy(&bytes[h], "PE\0\0", 4);
-    put16(h + 4, 0x14C);
-    put16(h + 6, static_cast<uint16_t>(sections));
-    put16(h + 20, kTestOptionalSize);
-    put16(h + 22, 0x102);
-    put16(h + 24, 0x10B);
-    put32(h + 32, sections * kTestFileAlignment);       // SizeOfInitializedData
-    put32(h + 40, kTestSectionAlignment);               // entry point
-    put32(h + 52, 0x400000);                            // image base
-    put32(h + 56, kTestSectionAlignment);
-    put32(h + 60, kTestFileAlignment);
-    put32(h + 80, kTestSectionAlignment * (sections + 1));  // SizeOfImage
-    put32(h + 84, headers);
-    put16(h + 92, 2);                                   // Subsystem: GUI
-    put32(h + 116, 16);
-    for (int i = 0; i < sections; ++i) {
-        size_t e = table + i * kPeSectionEntrySize;
-        std::string name = ".sec" + std::to_string(i);
-        memcpy(&bytes[e], name.data(), name.size());
-        put32(e + 8, kTestFileAlignment);
-        put32(e + 12, kTestSectionAlignment * (i + 1));
-        put32(e + 16, kTestFileAlignment);
-        put32(e + 20, headers + i * kTestFileAlignment);
-        put32(e + 36, 0x40000040);
-        for (uint32_t k = 0; k < kTestFileAlignment; ++k)
-            bytes[headers + i * kTestFileAlignment + k] = static_cast<char>(i * 31 + k);
-    }
-    return Bytes(bytes);
+    return Bytes(test_pe::MakeImage(sections, tableRoom));
 }
 
 void TestHost::ExpandPathVariables(InstallScript& script, String& text)

@@ -1,5 +1,7 @@
 #include "builder_fixture.h"
 
+#include "tests/support/test_pe_image.h"
+
 #include <gtest/gtest.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -22,10 +24,6 @@ namespace builder_test {
 
 namespace {
 
-const int kStubHeaderOffset = 0x80;
-const int kStubOptionalSize = 0xE0;
-const uint32_t kStubSectionAlignment = 0x1000;
-const uint32_t kStubFileAlignment = 0x200;
 const int kStubSections = 3;
 const int kStubTableRoom = 4;
 
@@ -188,44 +186,7 @@ public:
 
 std::string MakeTestStub()
 {
-    const int h = kStubHeaderOffset;
-    const int table = h + 24 + kStubOptionalSize;
-    uint32_t headers = (table + (kStubSections + kStubTableRoom) * kPeSectionEntrySize + kStubFileAlignment - 1) /
-                       kStubFileAlignment * kStubFileAlignment;
-    std::string bytes(headers + kStubSections * kStubFileAlignment, '\0');
-    auto put32 = [&bytes](size_t at, uint32_t v) { memcpy(&bytes[at], &v, 4); };
-    auto put16 = [&bytes](size_t at, uint16_t v) { memcpy(&bytes[at], &v, 2); };
-    bytes[0] = 'M';
-    bytes[1] = 'Z';
-    put32(60, h);
-    memcpy(&bytes[h], "PE\0\0", 4);
-    put16(h + 4, 0x14C);
-    put16(h + 6, kStubSections);
-    put16(h + 20, kStubOptionalSize);
-    put16(h + 22, 0x102);
-    put16(h + 24, 0x10B);
-    put32(h + 32, kStubSections * kStubFileAlignment);
-    put32(h + 40, kStubSectionAlignment);
-    put32(h + 52, 0x400000);
-    put32(h + 56, kStubSectionAlignment);
-    put32(h + 60, kStubFileAlignment);
-    put32(h + 80, kStubSectionAlignment * (kStubSections + 1));
-    put32(h + 84, headers);
-    put16(h + 92, 2);
-    put32(h + 116, 16);
-    for (int i = 0; i < kStubSections; ++i) {
-        size_t e = table + i * kPeSectionEntrySize;
-        std::string name = ".sec" + std::to_string(i);
-        memcpy(&bytes[e], name.data(), name.size());
-        put32(e + 8, kStubFileAlignment);
-        put32(e + 12, kStubSectionAlignment * (i + 1));
-        put32(e + 16, kStubFileAlignment);
-        put32(e + 20, headers + i * kStubFileAlignment);
-        put32(e + 36, 0x40000040);
-        for (uint32_t k = 0; k < kStubFileAlignment; ++k)
-            bytes[headers + i * kStubFileAlignment + k] = static_cast<char>(i * 31 + k);
-    }
-    return bytes;
+    return test_pe::MakeImage(kStubSections, kStubTableRoom);
 }
 
 TempFolder::TempFolder()
