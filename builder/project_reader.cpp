@@ -283,6 +283,8 @@ void ReadPages(ProjectReading& r, TomlSection& root)
     p.Finish();
 }
 
+const char kDefaultUninstallerFileName[] = "Uninstall.exe";
+
 void ReadUninstall(ProjectReading& r, TomlSection& root)
 {
     InstallScript& s = r.project->script;
@@ -451,6 +453,10 @@ Project LoadProject(const std::string& path, const std::map<std::string, std::st
     ReadWindow(reading, root);
     ReadPages(reading, root);
     ReadUninstall(reading, root);
+    // An uninstallable product needs an uninstaller to register; without a
+    // name the uninstall command would name the folder itself.
+    if (s.ProductFlag(kFlagCanUninstall) && s.uninstallerFileName.IsEmpty())
+        s.uninstallerFileName = kDefaultUninstallerFileName;
     ReadEnd(reading, root);
     ReadBatches(reading, root);
     ReadDesktopFolder(reading, root);

@@ -52,6 +52,8 @@ std::vector<FieldCase> FieldCases()
              EXPECT_EQ(Std(s.installFolder), "C:\\Program Files\\Widget");
              EXPECT_NE(Std(Text(s, 13, 0)).find("%d"), std::string::npos);
              EXPECT_EQ(Std(Text(s, 49, 0)), "Cancel");
+             // An uninstallable product always gets an uninstaller to register.
+             EXPECT_EQ(Std(s.uninstallerFileName), "Uninstall.exe");
          }},
         {"flags by name, on and off",
          std::string(kMinimal) +
