@@ -1,6 +1,7 @@
 #include "engine/file_installation.h"
 
 #include "archive/setup_archive.h"
+#include "engine/component_registration.h"
 #include "engine/install_log.h"
 #include "uninstall/uninstall_record.h"
 
@@ -14,10 +15,7 @@ FileRulesFolders RunFolders(const InstallScript& script, const RunState& state) 
     return folders;
 }
 
-FileRulesHost& RulesHost() {
-    static FileRulesHost host;
-    return host;
-}
+FileRulesHost& RulesHost() { return TheComponentHost(); }
 
 }  // namespace
 

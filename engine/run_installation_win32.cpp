@@ -15,6 +15,7 @@
 #include "core/nr_process.h"
 #include "core/nr_sysinfo.h"
 #include "engine/batch_files.h"
+#include "engine/component_registration.h"
 #include "engine/exit_installer.h"
 #include "engine/file_installation.h"
 #include "engine/install_log.h"
@@ -113,17 +114,17 @@ void Install(InstallScript& script, RunState& state, ArchiveHost& host) {
     ThePages().SetProgress(27);
     InstallArchiveFiles(script, state);                   // 28 to 89
     ThePages().SetProgress(91);
-    // Restart operations that earlier runs left for the files just written
-    // would undo them.
-    DropPendingOperations(TheInstalledFileLists().writtenPaths, &TheInstallLog());
-    ThePages().SetProgress(93);
+    // Fonts, pending-operations cleanup (92), use counts, then (93) COM
+    // components, type libraries and drivers.
+    UninstallComponentTexts componentTexts;
+    RegisterComponents(script, state, TheInstalledFileLists(), componentTexts);
     Status(kLangStatusShortcuts);
     ThePages().SetProgress(95);
     ThePages().SetProgress(97);
     if (script.ProductFlag(kFlagKeepBackgroundPicture)) SaveUninstallerPicture(script, state);
     ThePages().SetProgress(98);
     ThePages().SetProgress(99);
-    if (script.ProductFlag(kFlagCanUninstall)) RegisterUninstaller(script, state, UninstallComponentTexts());
+    if (script.ProductFlag(kFlagCanUninstall)) RegisterUninstaller(script, state, componentTexts);
 }
 
 // Removes a run folder when it is empty (never a drive root).
