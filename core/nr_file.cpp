@@ -432,6 +432,18 @@ bool DiskFile::SetWriteStamp(const FileStamp& stamp, bool utc) {
     return true;
 }
 
+bool DiskFile::SetCreationAndWriteStamp(const FileStamp& stamp, bool utc) {
+    if (!handle_) return FailWith(kTextNotOpen);
+    uint64_t t;
+    if (!UtcFromFileStamp(stamp, utc, t)) return FailWith(FileErrorText(kFileInvalidParameter));
+    uint32_t error = SysSetFileCreationAndWriteTime(handle_, t);
+    if (error != 0) {
+        SetSystemErrorText(error);
+        return false;
+    }
+    return true;
+}
+
 bool DiskFile::PushPosition() {
     int64_t here = Position64();
     if (here < 0) return false;

@@ -121,6 +121,8 @@ public:
     void SetFlushAfterWrite(bool on) { flushAfterWrite_ = on; }
     // Sets the last-write time from a local (utc false) or UTC stamp.
     bool SetWriteStamp(const FileStamp& stamp, bool utc = false);
+    // The same for the creation time and the last-write time together.
+    bool SetCreationAndWriteStamp(const FileStamp& stamp, bool utc = false);
 
     bool PushPosition();
     bool PopPosition();

@@ -67,6 +67,8 @@ uint32_t SysLockRange(SysHandle handle, int64_t offset, int64_t length);
 uint32_t SysUnlockRange(SysHandle handle, int64_t offset, int64_t length);
 // Last-write time as 100 ns units since 1601, UTC.
 uint32_t SysSetFileWriteTime(SysHandle handle, uint64_t utcFileTime);
+// Creation and last-write time at once (POSIX keeps no creation time).
+uint32_t SysSetFileCreationAndWriteTime(SysHandle handle, uint64_t utcFileTime);
 
 uint32_t SysFileAttributes(const char* path);  // kInvalidFileAttributes when absent
 bool SysSetFileAttributes(const char* path, uint32_t attributes);

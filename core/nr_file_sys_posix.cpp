@@ -187,6 +187,10 @@ uint32_t SysSetFileWriteTime(SysHandle handle, uint64_t utcFileTime) {
     return futimens(Fd(handle), times) == 0 ? 0 : Fail();
 }
 
+uint32_t SysSetFileCreationAndWriteTime(SysHandle handle, uint64_t utcFileTime) {
+    return SysSetFileWriteTime(handle, utcFileTime);
+}
+
 uint32_t SysFileAttributes(const char* path) {
     NativePath p(path);
     struct stat st;

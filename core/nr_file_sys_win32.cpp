@@ -111,6 +111,11 @@ uint32_t SysSetFileWriteTime(SysHandle handle, uint64_t utcFileTime) {
     return ErrorOrSuccess(SetFileTime(handle, nullptr, nullptr, &t));
 }
 
+uint32_t SysSetFileCreationAndWriteTime(SysHandle handle, uint64_t utcFileTime) {
+    FILETIME t = ToFileTime(utcFileTime);
+    return ErrorOrSuccess(SetFileTime(handle, &t, nullptr, &t));
+}
+
 uint32_t SysFileAttributes(const char* path) { return GetFileAttributesA(path); }
 bool SysSetFileAttributes(const char* path, uint32_t attributes) {
     return SetFileAttributesA(path, attributes) != 0;

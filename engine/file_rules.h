@@ -109,7 +109,8 @@ private:
     void AddShortcutEntry(const FileRecord& record, const String& destination);
     bool PrepareFolder(const FileRecord& record, const String& destination, bool fromInstallFolder);
     void AfterWrite(const FileRecord& record, const String& destination, const String& detailLine);
-    bool WriteAttempt(const String& path, const uint8_t* bytes, int32_t size, uint32_t& error);
+    bool WriteAttempt(const String& path, const uint8_t* bytes, int32_t size, const FileStamp& date,
+                      uint32_t& error);
     void ReportWriteFailure(const String& path, const uint8_t* bytes, int32_t size, bool existed,
                             uint32_t error, bool& scheduled);
     String Text(int id) const;
@@ -132,8 +133,5 @@ void GrantFolderRights(const InstallScript& script, const String& folder, Output
 // --- Platform layer (file_rules_win32.cpp / file_rules_posix.cpp) ---
 // The "FileVersion" text of a file's version resource; "" when none.
 String FileVersionText(const String& path);
-// Sets the creation and last-write times of an existing file from a local
-// stamp (opened existing, sharing reading and writing).
-bool SetFileCreationAndWriteStamp(const String& path, const FileStamp& stamp);
 // The folder rights step itself: 0 on success, else the system error code.
 uint32_t GrantFolderRightsCode(const String& folder);

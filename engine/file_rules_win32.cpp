@@ -165,23 +165,6 @@ String FileVersionText(const String& path) {
     return String();
 }
 
-bool SetFileCreationAndWriteStamp(const String& path, const FileStamp& stamp) {
-    uint64_t utc = 0;
-    if (!UtcFromFileStamp(stamp, false, utc)) return false;
-    HANDLE file = CreateFileA(path.Text(), GENERIC_READ | GENERIC_WRITE,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
-    FILETIME time;
-    time.dwLowDateTime = DWORD(utc & 0xFFFFFFFFu);
-    time.dwHighDateTime = DWORD(utc >> 32);
-    BOOL done = SetFileTime(file, &time, nullptr, &time);
-    DWORD error = GetLastError();
-    CloseHandle(file);
-    SetLastError(error);
-    return done != FALSE;
-}
-
 uint32_t GrantFolderRightsCode(const String& folder) {
     if (!DirectoryExists(folder)) return ERROR_PATH_NOT_FOUND;
     SecurityCalls calls;

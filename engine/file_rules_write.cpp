@@ -15,7 +15,7 @@
 #include "engine/reboot_operations.h"
 
 bool FileRules::WriteAttempt(const String& path, const uint8_t* bytes, int32_t size,
-                             uint32_t& error) {
+                             const FileStamp& date, uint32_t& error) {
     DiskFile file;
     // One open per attempt: the attempts and their pauses are counted here.
     if (file.Open(path, kOpenCreateAlways | kOpenNoSharingRetry, kFileAttributeNormal) != kFileOk) {
@@ -27,6 +27,9 @@ bool FileRules::WriteAttempt(const String& path, const uint8_t* bytes, int32_t s
         file.Close();
         return false;
     }
+    // The entry's times go on the handle that wrote the data: opening the
+    // file a second time for them costs as much as the write of a small file.
+    if (HasDateAndTime(date)) file.SetCreationAndWriteStamp(date);
     file.Close();
     return true;
 }
@@ -40,11 +43,8 @@ bool FileRules::WriteFileData(const String& path, const uint8_t* bytes, int32_t 
     bool lastWasMismatch = false;
     for (int attempt = 0; attempt < kWriteAttempts; ++attempt) {
         bool last = attempt + 1 == kWriteAttempts;
-        if (WriteAttempt(path, bytes, size, error)) {
-            if (!verify || CompareFile(path, bytes, size)) {
-                if (HasDateAndTime(date)) SetFileCreationAndWriteStamp(path, date);
-                return true;
-            }
+        if (WriteAttempt(path, bytes, size, date, error)) {
+            if (!verify || CompareFile(path, bytes, size)) return true;
             lastWasMismatch = true;
             continue;
         }
