@@ -12,11 +12,21 @@
 # each RUNS times under a Wine prefix of its own in build/bench-install/wine
 # (ours with /a /d:DIR, NSIS with /S /D=DIR, in alternating rounds, the
 # target folder and uninstall key removed before every run), checks that the
-# installed tree equals the corpus, and prints a table of medians. A second
-# table says where the time goes: CPU of the installer process and of the
-# wineserver, and our run split into fixed cost, file writing (an installer
-# with stored blocks) and decompression. The table is also written to
-# build/bench-install/results.txt.
+# installed tree equals the corpus after every install, and prints a table of
+# medians. A second table says where the time goes: CPU of the installer
+# process and of the wineserver, and our run split into fixed cost, file
+# writing (an installer with stored blocks) and decompression.
+#
+# Each install round is followed by an unattended uninstall: ours through the
+# "QuietUninstallString" of its uninstall key, NSIS's through its uninstaller
+# with /S and _?=DIR (in place: without it the uninstaller re-runs a copy of
+# itself from the temporary folder and exits at once, which cannot be timed).
+# A small launcher starts the command line with CreateProcess and times the
+# uninstaller process inside Wine, and for ours also the moment the folder is
+# gone (our "delunins.bat" removes the uninstaller and the folders a few
+# seconds after its exit). What the uninstall left (folder, files, key) is
+# recorded for every round; native `rm -rf` of a copy of each corpus gives a
+# reference. All tables are also written to build/bench-install/results.txt.
 #
 # Time: wall clock from the start of `wine PROGRAM` to its exit, which
 # includes Wine's loading of the process (reported: a program that only
@@ -98,6 +108,102 @@ ensure_tools() {
         printf 'int main(void) { return 0; }\n' >"$out/noop.c"
         i686-w64-mingw32-gcc -Os -s -mwindows -o "$out/noop.exe" "$out/noop.c"
     fi
+    write_launcher
+    write_delete_loop
+    local p
+    for p in launch delete-loop; do
+        if [[ ! -f $out/$p.exe || $out/$p.c -nt $out/$p.exe ]]; then
+            i686-w64-mingw32-gcc -O2 -s -mconsole -o "$out/$p.exe" "$out/$p.c" ||
+                die "building $p.exe failed"
+        fi
+    done
+}
+
+# Keeps NAME.c when the text is unchanged, so that it is not rebuilt.
+write_source() { # name (text on standard input)
+    local tmp=$out/$1.c.new
+    cat >"$tmp"
+    if cmp -s "$tmp" "$out/$1.c"; then rm -f "$tmp"; else mv "$tmp" "$out/$1.c"; fi
+}
+
+# The floor under Wine for removing a corpus: a program that calls only
+# DeleteFileA for each listed file (the list read before the clock starts)
+# and prints the seconds of that loop.
+write_delete_loop() {
+    write_source delete-loop <<'EOF'
+#include <windows.h>
+#include <stdio.h>
+#include <string.h>
+
+int main(int argc, char** argv) {
+    static char names[8192][300];
+    int count = 0;
+    FILE* list = argc > 1 ? fopen(argv[1], "r") : NULL;
+    if (list == NULL) return 2;
+    while (count < 8192 && fgets(names[count], sizeof names[count], list)) {
+        names[count][strcspn(names[count], "\r\n")] = 0;
+        ++count;
+    }
+    fclose(list);
+    LARGE_INTEGER hz, t0, t1;
+    QueryPerformanceFrequency(&hz);
+    QueryPerformanceCounter(&t0);
+    int failed = 0;
+    for (int i = 0; i < count; ++i) failed += !DeleteFileA(names[i]);
+    QueryPerformanceCounter(&t1);
+    printf("%.3f %d\n", (double)(t1.QuadPart - t0.QuadPart) / (double)hz.QuadPart, failed);
+    return 0;
+}
+EOF
+}
+
+# Starts a registered uninstall command the way the list of installed
+# programs does (CreateProcess with the whole command line, so its quoting
+# reaches the uninstaller unchanged) and times it from inside Wine: from
+# CreateProcess to the uninstaller's exit, then, when asked, on to the moment
+# a folder is gone. The command comes in BENCH_COMMAND, the folder in
+# BENCH_GONE (unset: don't wait). Prints "seconds exit-code gone-seconds"
+# (gone-seconds -1: still there after a minute).
+write_launcher() {
+    write_source launch <<'EOF'
+#include <windows.h>
+#include <stdio.h>
+
+static double Seconds(LARGE_INTEGER from, LARGE_INTEGER to, LARGE_INTEGER hz) {
+    return (double)(to.QuadPart - from.QuadPart) / (double)hz.QuadPart;
+}
+
+int main(void) {
+    static char command[32768], gone[MAX_PATH];
+    if (!GetEnvironmentVariableA("BENCH_COMMAND", command, sizeof command)) return 2;
+    if (!GetEnvironmentVariableA("BENCH_GONE", gone, sizeof gone)) gone[0] = 0;
+    STARTUPINFOA si = {sizeof si};
+    PROCESS_INFORMATION pi;
+    LARGE_INTEGER hz, t0, t1, t2;
+    QueryPerformanceFrequency(&hz);
+    QueryPerformanceCounter(&t0);
+    if (!CreateProcessA(NULL, command, NULL, NULL, FALSE, DETACHED_PROCESS, NULL, NULL, &si, &pi)) return 3;
+    /* A box that an unattended run should not show would wait for ever. */
+    DWORD code = 259;
+    if (WaitForSingleObject(pi.hProcess, 300000) != WAIT_OBJECT_0) TerminateProcess(pi.hProcess, 259);
+    else GetExitCodeProcess(pi.hProcess, &code);
+    QueryPerformanceCounter(&t1);
+    double goneSeconds = 0;
+    if (gone[0]) {
+        goneSeconds = -1;
+        for (int i = 0; i < 6000; ++i) {
+            if (GetFileAttributesA(gone) == INVALID_FILE_ATTRIBUTES) {
+                QueryPerformanceCounter(&t2);
+                goneSeconds = Seconds(t0, t2, hz);
+                break;
+            }
+            Sleep(10);
+        }
+    }
+    printf("%.3f %lu %.3f\n", Seconds(t0, t1, hz), (unsigned long)code, goneSeconds);
+    return 0;
+}
+EOF
 }
 
 # --- Corpora --------------------------------------------------------------
@@ -284,6 +390,7 @@ median() { # name column
 }
 
 # The installed tree must equal the corpus (installer's own files aside).
+# Checked after every install round, before the uninstall removes it.
 check_tree() { # name corpus
     if diff -rq -x Uninstall.DAT -x Install.LOG -x Uninstall.exe -x uninstall.exe "$corpora/$2" "$drive_c/bench/$1" >"$logs/$1.diff" 2>&1; then
         echo "tree ok"
@@ -292,26 +399,127 @@ check_tree() { # name corpus
     fi
 }
 
-exit_codes() { awk '{ printf "%s%s", sep, $3; sep = "," }' "$logs/$1.results"; }
+exit_codes() { # name [column]
+    awk -v c="${2:-3}" '{ printf "%s%s", sep, $c; sep = "," }' "$logs/$1.results"
+}
+
+# One value of an uninstall key in the 32-bit view ("" when missing).
+reg_value() { # key value
+    wine reg query "$1" /v "$2" /reg:32 2>/dev/null </dev/null | tr -d '\r' |
+        sed -n "s/^ *$2 \{1,\}REG_[A-Z_]* \{1,\}//p"
+}
+reg_key_exists() { wine reg query "$1" /reg:32 >/dev/null 2>&1 </dev/null; }
+
+# Runs COMMAND (a whole Windows command line) through the launcher, which
+# times the process inside Wine and, with GONE, waits until that folder is
+# gone. Appends to $logs/NAME-uninstall.results one line:
+#   uninstaller-seconds exit-code folder-gone-seconds wineserver-CPU-seconds
+# (folder-gone -1: not waited for, or still there after a minute). Then
+# records in $logs/NAME-uninstall.checks what is left: the folder (and
+# the files in it) and the uninstall key.
+uninstall_once() { # name key command gone-folder
+    local name=$1 key=$2 folder=$drive_c/bench/$1 s0 s1 line left
+    : >"$logs/$name-uninstall.out"
+    if [[ -z $3 ]]; then
+        echo "- 1 -1 0" >>"$logs/$name-uninstall.results"
+        echo "no uninstall command registered" >>"$logs/$name-uninstall.checks"
+        return
+    fi
+    s0=$(wineserver_cpu)
+    BENCH_COMMAND=$3 BENCH_GONE=$4 timeout 400 wine "$out/launch.exe" >"$logs/$name-uninstall.out" 2>&1 </dev/null || true
+    s1=$(wineserver_cpu)
+    line=$(tr -d '\r' <"$logs/$name-uninstall.out" | grep -E '^[0-9.]+ [0-9]+ -?[0-9.]+$' | tail -n 1) || true
+    [[ -n $line ]] || line="- launcher-failed -1"
+    awk -v s0="$s0" -v s1="$s1" '{ printf "%s %s %s %.2f\n", $1, $2, ($3 == 0 ? -1 : $3), s1 - s0 }' <<<"$line" \
+        >>"$logs/$name-uninstall.results"
+    if [[ -e $folder ]]; then
+        left="folder LEFT ($(find "$folder" -type f -printf '%P ' | head -c 200))"
+    else
+        left="folder gone"
+    fi
+    if reg_key_exists "$key"; then left+=", key LEFT"; else left+=", key gone"; fi
+    echo "$left" >>"$logs/$name-uninstall.checks"
+}
+
+# Ours through the registered "QuietUninstallString"; the run ends with
+# "delunins.bat" removing the uninstaller and the folders a few seconds after
+# the uninstaller's exit, so the launcher waits for the folder too.
+uninstall_ours() { # name product-suffix
+    local key="$ours_key_prefix $2"
+    uninstall_once "$1" "$key" "$(reg_value "$key" QuietUninstallString)" "C:\\bench\\$1"
+}
+
+# NSIS's uninstaller copies itself to the temporary folder, starts the copy
+# and exits at once; "_?=FOLDER" makes it run in place instead, so that its
+# process is the uninstall and can be timed. Running in place it cannot
+# delete its own file, so uninstall.exe and the folder stay behind.
+uninstall_nsis() { # name product-suffix
+    local key="$nsis_key_prefix $2" command
+    command=$(reg_value "$key" UninstallString)
+    [[ -z $command ]] || command+=" /S _?=C:\\bench\\$1"
+    uninstall_once "$1" "$key" "$command" ""
+}
+
+# Native reference: rm -rf of a fresh copy of the corpus on the same file
+# system as the Wine prefix. Appends the seconds to $logs/rm-CORPUS.results.
+rm_reference() { # corpus
+    local copy=$out/rm-copy/$1 t0 t1
+    rm -rf "$copy"
+    mkdir -p "$out/rm-copy"
+    cp -a "$corpora/$1" "$copy"
+    sync -f "$copy" 2>/dev/null || sync
+    t0=$EPOCHREALTIME
+    rm -rf "$copy"
+    t1=$EPOCHREALTIME
+    rmdir "$out/rm-copy"
+    awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.3f\n", b - a }' >>"$logs/rm-$1.results"
+}
+
+# Wine's floor: the delete-loop program on a fresh copy of the corpus in the
+# prefix. Appends "seconds failed-deletions" to $logs/floor-CORPUS.results.
+floor_once() { # corpus
+    local dir=$drive_c/bench/floor-$1 list=$out/lists/floor-$1.txt
+    rm -rf "$dir"
+    cp -a "$corpora/$1" "$dir"
+    (cd "$dir" && find . -type f -printf '%P\n') | LC_ALL=C sort |
+        sed -e 's|/|\\|g' -e "s|^|C:\\\\bench\\\\floor-$1\\\\|" >"$list"
+    wine "$out/delete-loop.exe" "Z:${list//\//\\}" >"$logs/floor-$1.out" 2>&1 </dev/null || true
+    tr -d '\r' <"$logs/floor-$1.out" | grep -E '^[0-9.]+ [0-9]+$' | tail -n 1 >>"$logs/floor-$1.results" || true
+    rm -rf "$dir"
+}
 
 # Every variant once per round, rounds alternating, so that drift in the
-# machine's load spreads over all of them alike.
+# machine's load spreads over all of them alike. Each install of the default
+# variants is checked and then uninstalled unattended.
 run_all() {
     local i c
-    rm -f "$logs"/*.results
+    rm -f "$logs"/*.results "$logs"/*.checks "$logs"/*.trees
     for ((i = 1; i <= runs; i++)); do
         say "round $i of $runs"
         run_once noop "" "$out/noop.exe"
         for c in "${corpus_names[@]}"; do
             run_ours "ours-$c" "$c"
+            check_tree "ours-$c" "$c" >>"$logs/ours-$c.trees"
+            uninstall_ours "ours-$c" "$c"
             run_nsis "nsis-$c" "$c"
+            check_tree "nsis-$c" "$c" >>"$logs/nsis-$c.trees"
+            uninstall_nsis "nsis-$c" "$c"
             [[ $c == one ]] || run_ours "ours-$c-stored" "$c stored"
+            rm_reference "$c"
+            floor_once "$c"
         done
     done
     for c in "${corpus_names[@]}"; do
-        check_ours[$c]=$(check_tree "ours-$c" "$c")
-        check_nsis[$c]=$(check_tree "nsis-$c" "$c")
+        check_ours[$c]=$(summarise "$logs/ours-$c.trees")
+        check_nsis[$c]=$(summarise "$logs/nsis-$c.trees")
+        uncheck_ours[$c]=$(summarise "$logs/ours-$c-uninstall.checks")
+        uncheck_nsis[$c]=$(summarise "$logs/nsis-$c-uninstall.checks")
     done
+}
+
+# The distinct lines of a per-round file, each with how many rounds gave it.
+summarise() { # file
+    sort "$1" | uniq -c | awk '{ n = $1; $1 = ""; printf "%s%s in %d of '"$runs"'", sep, substr($0, 2), n; sep = "; " }'
 }
 
 # --- Report ---------------------------------------------------------------
@@ -338,6 +546,27 @@ report() {
     done
     echo "(\"one\" is a single 10-byte file: the fixed cost of an installer run.)"
     echo
+    echo "Unattended uninstall, median of $runs runs (each right after an install round). Ours: the"
+    echo "registered QuietUninstallString; NSIS: its uninstall.exe /S _?=FOLDER, run in place (without"
+    echo "_?= it re-runs a copy from the temporary folder and its own process ends at once). Uninstall s:"
+    echo "the uninstaller process from CreateProcess to exit, timed inside Wine. Folder gone s: ours, from"
+    echo "the same start until delunins.bat has removed the folder (Wine's cmd rejects its \"CHOICE /T 3"
+    echo "/D Y\" and goes on at once; on Windows add 3 s). Delete loop: Wine's floor, a program that only"
+    echo "calls DeleteFileA for each file of a copy (the loop alone, without process start and folders)."
+    echo "rm -rf: native, a copy on the same file system. Server CPU: the wineserver during the whole"
+    echo "run, delunins.bat included. Fixed cost of an uninstaller run: the \"one\" row."
+    printf '%-6s | %-15s %-20s | %-11s | %-11s | %-8s | %-13s\n' corpus "uninstall s" "ratio ours/NSIS" "folder gone" "delete loop" "rm -rf s" "server CPU"
+    printf '%-6s | %-15s %-20s | %-11s | %-11s | %-8s | %-13s\n' "" "ours / NSIS" "" "ours s" "Wine s" "native" "ours / NSIS"
+    for c in "${corpus_names[@]}"; do
+        local uo un verdict
+        uo=$(median "ours-$c-uninstall" 1)
+        un=$(median "nsis-$c-uninstall" 1)
+        verdict=$(awk -v a="$uo" -v b="$un" 'BEGIN { if (a <= 0 || b <= 0) { print "-"; exit } printf "%.2f ", a / b; if (a <= b) printf "(%.2fx faster)", b / a; else printf "(%.2fx slower)", a / b }')
+        printf '%-6s | %6s / %-6s %-20s | %11s | %11s | %8s | %5s / %-5s\n' "$c" "$uo" "$un" "$verdict" \
+            "$(median "ours-$c-uninstall" 3)" "$(median "floor-$c" 1)" "$(median "rm-$c" 1)" \
+            "$(median "ours-$c-uninstall" 4)" "$(median "nsis-$c-uninstall" 4)"
+    done
+    echo
     echo "Where the time goes (medians, seconds). CPU: the installer process (user+sys) and the"
     echo "prefix's wineserver. Our split: fixed = the one-file run; writing = stored-block run minus"
     echo "fixed; decompression = default run minus stored-block run. A Wine process that only"
@@ -362,12 +591,22 @@ report() {
         printf '  %-6s ours %s, codes %s; NSIS %s, codes %s\n' "$c" \
             "${check_ours[$c]}" "$(exit_codes "ours-$c")" "${check_nsis[$c]}" "$(exit_codes "nsis-$c")"
     done
-    echo "Raw runs (wall s, peak KiB, exit code, process CPU s, server CPU s): $logs/*.results"
+    printf '  delete loop, failed deletions:'
+    for c in "${corpus_names[@]}"; do printf ' %s %s' "$c" "$(exit_codes "floor-$c" 2)"; done
+    echo
+    echo "After each uninstall (exit codes: 0 for both):"
+    for c in "${corpus_names[@]}"; do
+        printf '  %-6s ours %s, codes %s\n' "$c" "${uncheck_ours[$c]}" "$(exit_codes "ours-$c-uninstall" 2)"
+        printf '  %-6s NSIS %s, codes %s\n' "" "${uncheck_nsis[$c]}" "$(exit_codes "nsis-$c-uninstall" 2)"
+    done
+    echo "Raw runs (wall s, peak KiB, exit code, process CPU s, server CPU s): $logs/*.results;"
+    echo "uninstalls (uninstaller s, exit code, folder gone s, server CPU s): $logs/*-uninstall.results;"
+    echo "delete loop (s, failed deletions): $logs/floor-*.results"
 }
 
 main() {
     corpus_names=(small big one)
-    declare -gA check_ours check_nsis
+    declare -gA check_ours check_nsis uncheck_ours uncheck_nsis
     ensure_tools
     say "making corpora in $corpora"
     make_corpora
