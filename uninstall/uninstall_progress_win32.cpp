@@ -10,6 +10,19 @@ namespace {
 // When the last status line from a language text was shown; 0 before any.
 DWORD g_statusShownAt = 0;
 bool g_statusShown = false;
+DWORD g_lastPumpAt = 0;
+
+// Per-file updates pump the queue at most this often: often enough for a
+// responsive page, rarely enough that a removal of thousands of files does
+// not spend its time looking at an empty queue.
+const DWORD kFilePumpIntervalMs = 30;
+
+void PumpNowAndThen() {
+    DWORD now = GetTickCount();
+    if (now - g_lastPumpAt < kFilePumpIntervalMs) return;
+    g_lastPumpAt = now;
+    PumpWindowMessages();
+}
 
 }  // namespace
 
@@ -30,12 +43,12 @@ void ShowStatusText(int languageId) {
 
 void ShowStatusPath(const String& path) {
     TheUninstallProgress().SetStatus(path);
-    PumpWindowMessages();
+    PumpNowAndThen();
 }
 
 void ShowProgressPosition(int position) {
     TheUninstallProgress().SetPosition(position);
-    PumpWindowMessages();
+    PumpNowAndThen();
 }
 
 void WaitStatusMinimum() {
