@@ -1,4 +1,4 @@
-// File-specification expansion (see nr_filespec.h).
+// Expanding lists of file paths and patterns into full paths (see nr_filespec.h).
 #include "core/nr_filespec.h"
 
 #include "core/nr_file.h"
@@ -11,14 +11,15 @@ namespace {
 const char kTextDefaultMissingStart[] = "The default directory \"";
 const char kTextDefaultMissingEnd[] = "\" does not exist.\r\n";
 const char kTextNoFiles[] = "No files were specified.\r\n";
-const char kTextSpecificationStart[] = "The file specification \"";
+const char kTextPatternStart[] = "The file specification \"";
 const char kTextItemEnd[] = "\" ";
 const char kTextOnLine[] = "on line %d ";
 const char kTextNotAbsolute[] = "is not an absolute path.  Please include the drive and directory.\r\n";
 const char kTextFileStart[] = "The file \"";
 const char kTextOccursTwice[] = "\" occurs more than once.\r\n";
 const char kTextThe[] = "The file";
-const char kTextSpecification[] = " specification";
+// Follows "The file" when the missing item is a wildcard pattern.
+const char kTextPatternWord[] = " specification";
 const char kTextQuote[] = " \"";
 const char kTextNotExist[] = "does not exist.\r\n";
 const char kTextNoMatch[] = "does not match any files.\r\n";
@@ -48,7 +49,7 @@ struct Expansion {
         String path(written);
         if (!base.IsBlank()) ResolvePath(path, base);
         if (!IsAbsolutePath(path)) {
-            messages.AppendTexts(kTextSpecificationStart, written.Text(), kTextItemEnd, nullptr);
+            messages.AppendTexts(kTextPatternStart, written.Text(), kTextItemEnd, nullptr);
             AppendLine(line);
             messages.Append(kTextNotAbsolute);
             return;
@@ -59,7 +60,7 @@ struct Expansion {
             if (options & kSpecNoMissingMessages) return;
             bool wildcard = path.ContainsAnyOf("*?");
             messages.Append(kTextThe);
-            if (wildcard) messages.Append(kTextSpecification);
+            if (wildcard) messages.Append(kTextPatternWord);
             messages.AppendTexts(kTextQuote, path.Text(), kTextItemEnd, nullptr);
             AppendLine(line);
             messages.Append(wildcard ? kTextNoMatch : kTextNotExist);

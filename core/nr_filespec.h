@@ -23,7 +23,7 @@ const uint32_t kSpecNoMessagePump = 0x4000;
 const uint32_t kSpecNoMissingMessages = 0x8000;
 const uint32_t kSpecSkipComments = 0x40000;     // lines beginning with ";"
 
-// Expands the specification into `files` and appends a message line for
+// Expands the lines of `text` into `files` and appends a message line for
 // every problem to `messages`. Adds the listed files' sizes to *totalBytes
 // when given. True when this call added no message.
 bool ExpandFileSpecification(const String& text, Vector<String>& files,

@@ -1,4 +1,4 @@
-// File-specification expansion over a small tree:
+// Expanding path and pattern lists over a small tree:
 //   logs\a.log (1 byte), logs\b.log (2), logs\old.txt (3), logs\sub\c.log (4)
 #include <gtest/gtest.h>
 
