@@ -26,9 +26,14 @@ public:
     void ExpandPathVariables(InstallScript& script, String& text) override;
     String InstallerFolder() override;
     ArchiveSource* OpenVolume(const String& path) override;
+    // What the redirection switch returned, for turning it back on.
+    void* RedirectionOldValue() const { return redirectionOldValue_; }
+
+private:
+    void* redirectionOldValue_ = nullptr;
 };
 
-// Steps 6 to 13 for the running installer: the section's contents from the
+// Opening the running installer's payload: the section's contents from the
 // mapped image (module base plus the section's virtual address, never read
 // beyond the section or the image), the head and tail from `file` (the
 // executable named by the command line).  Fills TheInstallScript() and

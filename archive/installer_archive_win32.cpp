@@ -8,12 +8,11 @@
 #include "archive/setup_archive.h"
 #include "core/nr_file.h"
 #include "core/nr_path.h"
+#include "core/nr_sysinfo.h"
 
 namespace {
 
-const char kKernelModule[] = "kernel32.dll";
 const char kShellModule[] = "shell32.dll";
-const char kDisableRedirection[] = "Wow64DisableWow64FsRedirection";
 const char kSpecialFolderPath[] = "SHGetSpecialFolderPathA";
 const char kCurrentVersionKey[] = "Software\\Microsoft\\Windows\\CurrentVersion";
 const char kShellFoldersKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
@@ -25,9 +24,7 @@ const char kCommonFilesName[] = "Common Files";
 const int kFolderProgramFiles = 38;
 const int kFolderCommonProgramFiles = 43;
 const int kModuleNameCapacity = 500;
-const DWORD kExpandCapacity = 32000;
 
-typedef BOOL(WINAPI* DisableRedirectionFunction)(PVOID*);
 typedef BOOL(WINAPI* SpecialFolderFunction)(HWND, LPSTR, int, BOOL);
 
 String SpecialFolder(int folder)
@@ -69,17 +66,12 @@ String ModuleFileName()
 
 bool SystemArchiveHost::DisableFileSystemRedirection()
 {
-    static PVOID previous = nullptr;
-    DisableRedirectionFunction disable = reinterpret_cast<DisableRedirectionFunction>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA(kKernelModule), kDisableRedirection)));
-    return disable != nullptr && disable(&previous) != FALSE;
+    return DisableFsRedirection(&redirectionOldValue_);
 }
 
 String SystemArchiveHost::WindowsFolder()
 {
-    char buffer[MAX_PATH + 1] = {};
-    GetWindowsDirectoryA(buffer, MAX_PATH);
-    return String(buffer);
+    return ::WindowsFolder();
 }
 
 String SystemArchiveHost::ProgramFilesFolder()
@@ -112,13 +104,7 @@ String SystemArchiveHost::CommonAppDataFolder()
 
 void SystemArchiveHost::ExpandPathVariables(InstallScript&, String& text)
 {
-    String expanded;
-    expanded.SetLength(static_cast<int32_t>(kExpandCapacity));
-    DWORD n = ExpandEnvironmentStringsA(text.Text(), expanded.Data(), kExpandCapacity - 1);
-    if (n == 0 || n > kExpandCapacity - 1)
-        return;
-    expanded.SetLength(static_cast<int32_t>(n - 1));
-    text.TakeOver(expanded);
+    ExpandEnvironment(text);  // a text that can't be expanded stays as it is
 }
 
 String SystemArchiveHost::InstallerFolder()

@@ -39,7 +39,7 @@ class SetupArchive {
 public:
     SetupArchive() {}
 
-    // Steps 6 to 13: header and size table from `section` (the section's
+    // The whole opening: header and size table from `section` (the section's
     // bytes, `sectionLength` of them readable), the script block decoded and
     // read into `script`, the head read from `file` and checked, and the
     // uninstaller image built when the script asks for it.

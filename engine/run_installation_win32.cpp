@@ -19,6 +19,7 @@
 #include "engine/exit_installer.h"
 #include "engine/file_installation.h"
 #include "engine/install_log.h"
+#include "engine/installer_host.h"
 #include "engine/installer_pages.h"
 #include "engine/installer_process.h"
 #include "engine/path_variables.h"
@@ -208,7 +209,7 @@ void Finish(InstallScript& script, RunState& state) {
     RemoveIfEmpty(script.sharedFolder);
     RemoveIfEmpty(state.uninstallFolder);
     RemoveIfEmpty(state.installFolder);
-    if (script.ProductFlag(kFlag64BitProduct)) RevertFsRedirection(nullptr);
+    if (script.ProductFlag(kFlag64BitProduct)) RevertFsRedirection(TheInstallerArchiveHost().RedirectionOldValue());
     if (state.restarting) {
         ShutdownSystem(kShutdownRestart, 0, kRestartReasonPlannedInstallation);
         ExitInstaller(1);
