@@ -110,7 +110,7 @@ private:
     bool PrepareFolder(const FileRecord& record, const String& destination, bool fromInstallFolder);
     void AfterWrite(const FileRecord& record, const String& destination, const String& detailLine);
     bool WriteAttempt(const String& path, const uint8_t* bytes, int32_t size, const FileStamp& date,
-                      uint32_t& error);
+                      bool knownToExist, uint32_t& error);
     void ReportWriteFailure(const String& path, const uint8_t* bytes, int32_t size, bool existed,
                             uint32_t error, bool& scheduled);
     String Text(int id) const;

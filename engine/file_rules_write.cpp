@@ -15,10 +15,26 @@
 #include "engine/reboot_operations.h"
 
 bool FileRules::WriteAttempt(const String& path, const uint8_t* bytes, int32_t size,
-                             const FileStamp& date, uint32_t& error) {
+                             const FileStamp& date, bool knownToExist, uint32_t& error) {
     DiskFile file;
-    // One open per attempt: the attempts and their pauses are counted here.
-    if (file.Open(path, kOpenCreateAlways | kOpenNoSharingRetry, kFileAttributeNormal) != kFileOk) {
+    // A file not known to be there is created, not truncated: emptying a
+    // file on creation makes some file systems (ext4 under Wine) write it
+    // out at once on close, which slows both the installation and a later
+    // removal. One open per attempt: the attempts and their pauses are
+    // counted here.
+    bool created = false;
+    if (!knownToExist) {
+        created = file.Open(path, kOpenCreateNew | kOpenNoSharingRetry, kFileAttributeNormal) == kFileOk;
+        uint32_t openError = FileLastError();
+        // Only a file that has appeared since it was looked at is replaced
+        // below; any other refusal is this attempt's failure.
+        if (!created && openError != kErrFileExists && openError != kErrAlreadyExists) {
+            error = openError;
+            return false;
+        }
+    }
+    if (!created &&
+        file.Open(path, kOpenCreateAlways | kOpenNoSharingRetry, kFileAttributeNormal) != kFileOk) {
         error = FileLastError();
         return false;
     }
@@ -43,7 +59,7 @@ bool FileRules::WriteFileData(const String& path, const uint8_t* bytes, int32_t 
     bool lastWasMismatch = false;
     for (int attempt = 0; attempt < kWriteAttempts; ++attempt) {
         bool last = attempt + 1 == kWriteAttempts;
-        if (WriteAttempt(path, bytes, size, date, error)) {
+        if (WriteAttempt(path, bytes, size, date, existed, error)) {
             if (!verify || CompareFile(path, bytes, size)) return true;
             lastWasMismatch = true;
             continue;
