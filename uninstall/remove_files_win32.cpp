@@ -53,11 +53,26 @@ void RemoveFile(UninstallRun& run, const String& path) {
     run.deletedFiles.Set(lowered, true);
 }
 
+// A folder's identity for the walk: lower case, no trailing backslash.
+String FolderKey(const String& folder) {
+    String key = WithoutTrailingBackslash(folder);
+    key.ToLower();
+    return key;
+}
+
+// Removes an empty folder, or one that holds nothing but the shell's picture
+// cache. The cache is looked for only when the folder refuses to go, so an
+// empty folder costs one call.
+bool RemoveFolderOrThumbs(const String& folder) {
+    if (RemoveEmptyDirectory(folder)) return true;
+    if (FileLastError() != kErrDirNotEmpty) return false;
+    return DeleteThumbsIn(folder) && RemoveEmptyDirectory(folder);
+}
+
 }  // namespace
 
-void DeleteThumbsIn(const String& folder) {
-    String thumbs = JoinPath(folder, String(kThumbsName));
-    if (FileExists(thumbs)) DeleteDiskFile(thumbs);
+bool DeleteThumbsIn(const String& folder) {
+    return DeleteDiskFile(JoinPath(folder, String(kThumbsName)));
 }
 
 void RemoveListedFiles(UninstallRun& run) {
@@ -84,14 +99,19 @@ void RemoveListedFiles(UninstallRun& run) {
 
 void RemoveListedFolders(UninstallRun& run) {
     SortFoldersLongestFirst(run.folders);
+    // Listed folders not reached yet: a walk up the tree stops below one of
+    // them, since its own turn (later, being shorter) walks on from there.
+    HashTable<bool, String> waiting(run.folders.Count());
+    for (int32_t i = 0; i < run.folders.Count(); ++i) waiting.Set(FolderKey(run.folders[i]), true);
     for (int32_t i = 0; i < run.folders.Count(); ++i) {
         String folder = run.folders[i];
+        waiting.Remove(FolderKey(folder));
         ShowStatusPath(folder);
         while (!folder.IsEmpty() && !SameFolder(folder, run.installFolder)) {
             if (WithoutTrailingBackslash(folder).Length() <= kRootPathLength) break;
-            DeleteThumbsIn(folder);
-            if (!RemoveEmptyDirectory(folder)) break;
+            if (!RemoveFolderOrThumbs(folder)) break;
             folder = ParentPath(folder);
+            if (waiting.Contains(FolderKey(folder))) break;
         }
     }
 }

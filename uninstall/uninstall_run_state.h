@@ -49,6 +49,6 @@ void RemoveDrivers(UninstallRun& run);                // remove_system_win32.cpp
 void DeleteWholeInstallFolder(UninstallRun& run);     // remove_files_win32.cpp
 // The shell's thumbnail cache in a folder, which would keep it from being
 // empty.
-void DeleteThumbsIn(const String& folder);            // remove_files_win32.cpp
+bool DeleteThumbsIn(const String& folder);            // remove_files_win32.cpp
 // Empty on success, else the message for the user.
 String RemoveAutoexecPathLine(const String& installFolder);  // remove_system_win32.cpp

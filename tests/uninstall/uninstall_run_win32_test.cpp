@@ -185,7 +185,9 @@ uidriver::RunResult RunStub(const FakeProduct& product, const std::string& argum
 {
     if (program.empty()) {
         program = product.Scratch() + "\\stub-copy.exe";
-        if (!Exists(program)) EXPECT_TRUE(CopyFileA(OST_STUB_PATH, program.c_str(), FALSE));
+        if (!Exists(program)) {
+            EXPECT_TRUE(CopyFileA(OST_STUB_PATH, program.c_str(), FALSE));
+        }
     }
     uidriver::RunOptions options;
     options.timeout_ms = kStubTimeoutMs;
@@ -211,6 +213,10 @@ TEST(UninstallRun, RemovesFilesFoldersRegistryAndTheKey)
     // A folder left with only "thumbs.db" goes; one with other content stays.
     std::string thumbsOnly = product.AddFolder("pictures");
     WriteFileText(thumbsOnly + "\\thumbs.db", "t");
+    // Folders above a listed one that the list leaves out go when emptied.
+    std::string media = product.Folder() + "\\media";
+    product.AddFile("media\\icons\\big\\a.ico");
+    product.AddFolder("media\\icons\\big");
     std::string kept = product.AddFolder("userdata");
     std::string userFile = product.AddFile("userdata\\mine.txt", false);
     SetFileAttributesA(doc.c_str(), FILE_ATTRIBUTE_READONLY);
@@ -240,7 +246,7 @@ TEST(UninstallRun, RemovesFilesFoldersRegistryAndTheKey)
 
     ASSERT_TRUE(UninstallSilently(product.Name()));
 
-    for (const std::string& gone : {app, doc, deep, thumbsOnly, product.Folder() + "\\data",
+    for (const std::string& gone : {app, doc, deep, thumbsOnly, media, product.Folder() + "\\data",
                                     product.Folder() + "\\docs", product.DataPath(),
                                     product.UninstallFolderPath() + "\\Install.LOG"})
         EXPECT_FALSE(Exists(gone)) << gone;
