@@ -13,11 +13,9 @@
 #include "core/nr_registry.h"
 #include "core/nr_sysinfo.h"
 #include "tests/core/file_fixture.h"
+#include "tests/support/pending_operations_win32.h"
 
 namespace {
-
-const char kSessionManager[] = "SYSTEM\\CurrentControlSet\\Control\\Session Manager";
-const char kPendingValue[] = "PendingFileRenameOperations";
 
 // Holds a file open without any sharing, as another program would.
 class ExclusiveHandle {
@@ -35,56 +33,13 @@ private:
     HANDLE h_;
 };
 
-// The pending-operations value, byte for byte, restored when the test ends
-// so that nothing this test scheduled survives it.
-class PendingOperationsGuard {
-public:
-    PendingOperationsGuard() : present_(Query(saved_)) {}
-    ~PendingOperationsGuard() {
-        HKEY key;
-        if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kSessionManager, 0, KEY_SET_VALUE, &key) != 0) return;
-        if (present_) {
-            RegSetValueExA(key, kPendingValue, 0, REG_MULTI_SZ,
-                           reinterpret_cast<const BYTE*>(saved_.data()), DWORD(saved_.size()));
-        } else {
-            RegDeleteValueA(key, kPendingValue);
-        }
-        RegCloseKey(key);
-    }
-    static bool Query(std::string& bytes) {
-        bytes.clear();
-        HKEY key;
-        if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kSessionManager, 0, KEY_QUERY_VALUE, &key) != 0) {
-            return false;
-        }
-        DWORD size = 0, type = 0;
-        bool ok = RegQueryValueExA(key, kPendingValue, nullptr, &type, nullptr, &size) == 0;
-        if (ok && size > 0) {
-            bytes.resize(size);
-            ok = RegQueryValueExA(key, kPendingValue, nullptr, &type,
-                                  reinterpret_cast<BYTE*>(&bytes[0]), &size) == 0;
-            bytes.resize(size);
-        }
-        RegCloseKey(key);
-        return ok;
-    }
-
-private:
-    std::string saved_;
-    bool present_;
-};
-
 // The pending operations as the registry module reads them.
-std::vector<std::string> PendingOperations() {
+std::vector<std::string> PendingOperationTexts() {
     std::vector<std::string> out;
-    RegistryKey key;
-    if (key.Open(HKEY_LOCAL_MACHINE, kSessionManager, kRegOpenOnly, kRegAccessRead) == 0) return out;
-    Vector<String> items;
-    if (!key.ReadList(kPendingValue, items)) return out;
+    Vector<String> items = PendingOperations();
     for (int32_t i = 0; i < items.Count(); ++i) out.push_back(items[i].Text());
     return out;
 }
-
 bool EndsWithNoCase(const std::string& text, const String& tail) {
     if (text.size() < size_t(tail.Length())) return false;
     return String(text.c_str() + text.size() - tail.Length()).CompareNoCase(tail) == 0;
@@ -210,22 +165,22 @@ TEST(FileMove, ReplaceRulesAndInUseDestination) {
 }
 
 TEST(FileRestart, MissingFileIsNeitherDeletedNorRegistered) {
-    PendingOperationsGuard guard;
+    PendingOperationsScope pending;
     FileScratchFolder dir;
     std::string before, after;
-    PendingOperationsGuard::Query(before);
+    pending_operations::ReadBytes(before);
     for (uint32_t options : {uint32_t(kDeleteRestartFallback), uint32_t(kDeleteAtRestart)}) {
         DWORD start = GetTickCount();
         EXPECT_FALSE(DeleteDiskFile(dir / "missing.dll", options)) << options;
         EXPECT_LT(GetTickCount() - start, 450u);
         EXPECT_EQ(FileLastError(), DWORD(ERROR_FILE_NOT_FOUND)) << options;
     }
-    PendingOperationsGuard::Query(after);
+    pending_operations::ReadBytes(after);
     EXPECT_EQ(before, after);
 }
 
 TEST(FileRestart, MoveAndDeletionLandInPendingOperations) {
-    PendingOperationsGuard guard;
+    PendingOperationsScope pending;
     FileScratchFolder dir;
     String source = dir.Write("new.dll", "new");
     String target = dir.Write("old.dll", "old");
@@ -244,7 +199,7 @@ TEST(FileRestart, MoveAndDeletionLandInPendingOperations) {
         EXPECT_TRUE(DeleteDiskFile(doomed, kDeleteRestartFallback));
     }
 
-    std::vector<std::string> items = PendingOperations();
+    std::vector<std::string> items = PendingOperationTexts();
     bool moveFound = false, deleteFound = false;
     for (size_t i = 0; i + 1 < items.size(); ++i) {
         if (EndsWithNoCase(items[i], source) && EndsWithNoCase(items[i + 1], target)) {

@@ -17,36 +17,11 @@
 #include "core/nr_sysinfo.h"
 #include "e2e_fixture.h"
 #include "installer_spec.h"
+#include "tests/support/pending_operations_win32.h"
 
 namespace {
 
-const char kSessionManagerKeyPath[] = "SYSTEM\\CurrentControlSet\\Control\\Session Manager";
-const char kPendingValue[] = "PendingFileRenameOperations";
 const char kUninstallKeyPath[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
-
-Vector<String> PendingOperations() {
-    Vector<String> list;
-    RegistryKey key;
-    if (key.Open(RegistryRootHandle(kRootLocalMachine), kSessionManagerKeyPath, kRegOpenOnly,
-                 kRegAccessRead)) {
-        key.ReadList(kPendingValue, list);
-    }
-    return list;
-}
-
-// Leaves the system's list of restart operations as it was.
-struct PendingOperationsScope {
-    Vector<String> saved = PendingOperations();
-    ~PendingOperationsScope() {
-        RegistryKey key;
-        if (!key.Open(RegistryRootHandle(kRootLocalMachine), kSessionManagerKeyPath, kRegOpenOnly)) return;
-        if (saved.Count()) {
-            key.WriteList(kPendingValue, saved);
-        } else {
-            key.DeleteValue(kPendingValue);
-        }
-    }
-};
 
 // One case: a scratch folder, the installer's writer and its product's
 // registration, removed afterwards.

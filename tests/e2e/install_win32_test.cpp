@@ -78,9 +78,13 @@ void RunCase(const InstallCase& c) {
     for (const ExpectedFile& f : c.expectedFiles) {
         std::string path = folder + "\\" + f.path;
         EXPECT_TRUE(e2e::FileExists(path)) << path;
-        if (f.contents != kAnyContents) EXPECT_EQ(e2e::ReadFileText(path), f.contents) << path;
+        if (f.contents != kAnyContents) {
+            EXPECT_EQ(e2e::ReadFileText(path), f.contents) << path;
+        }
     }
-    if (c.expectedFiles.empty() && *c.expectedFolder) EXPECT_FALSE(e2e::FolderExists(folder)) << folder;
+    if (c.expectedFiles.empty() && *c.expectedFolder) {
+        EXPECT_FALSE(e2e::FolderExists(folder)) << folder;
+    }
     // A product that landed is listed with its folder.
     EXPECT_EQ(registeredFolder, c.expectedFiles.empty() ? std::string() : folder);
     for (const std::string& line : c.expectedLogLines)

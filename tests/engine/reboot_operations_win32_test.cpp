@@ -13,20 +13,10 @@
 #include "core/nr_sysinfo.h"
 #include "engine/reboot_operations.h"
 #include "tests/engine/engine_io_fixture.h"
+#include "tests/support/pending_operations_win32.h"
 #include "uidriver.h"
 
 namespace {
-
-const char kSessionManager[] = "SYSTEM\\CurrentControlSet\\Control\\Session Manager";
-const char kPending[] = "PendingFileRenameOperations";
-
-Vector<String> PendingList() {
-    Vector<String> list;
-    RegistryKey key;
-    if (key.Open(RegistryRootHandle(kRootLocalMachine), kSessionManager, kRegOpenOnly, kRegAccessRead))
-        key.ReadList(kPending, list);
-    return list;
-}
 
 // The index of the pair whose source names the path, -1 when none does.
 int32_t FindPair(const Vector<String>& list, const String& source) {
@@ -40,17 +30,6 @@ int32_t FindPair(const Vector<String>& list, const String& source) {
     return -1;
 }
 
-// Leaves the system's list as it was before the test.
-struct PendingListScope {
-    Vector<String> saved = PendingList();
-    ~PendingListScope() {
-        RegistryKey key;
-        if (!key.Open(RegistryRootHandle(kRootLocalMachine), kSessionManager, kRegOpenOnly)) return;
-        if (saved.Count()) key.WriteList(kPending, saved);
-        else key.DeleteValue(kPending);
-    }
-};
-
 String Lower(const String& text) {
     String lower(text);
     lower.ToLower();
@@ -59,7 +38,7 @@ String Lower(const String& text) {
 
 TEST(RebootOperations, PendingPairsAndTheirCleanup) {
     ScriptScope scope;
-    PendingListScope pending;
+    PendingOperationsScope pending;
     EngineScratchFolder folder;
     String doomed = folder.File("a.dll");
     String target = folder.File("b.dll");
@@ -74,7 +53,7 @@ TEST(RebootOperations, PendingPairsAndTheirCleanup) {
     EXPECT_EQ(FileLastError(), 170u);  // ERROR_BUSY after a scheduled move
     EXPECT_TRUE(RestartRequired());
 
-    Vector<String> list = PendingList();
+    Vector<String> list = PendingOperations();
     int32_t deletion = FindPair(list, doomed);
     ASSERT_GE(deletion, 0);
     EXPECT_TRUE(list[deletion].BeginsWith("\\??\\")) << list[deletion].Text();
@@ -96,7 +75,7 @@ TEST(RebootOperations, PendingPairsAndTheirCleanup) {
     written.Set(Lower(target), true);
     MemoryStream log;
     DropPendingOperations(written, &log);
-    Vector<String> after = PendingList();
+    Vector<String> after = PendingOperations();
     EXPECT_LT(FindPair(after, doomed), 0);
     EXPECT_LT(FindPair(after, replacement), 0);
     EXPECT_GE(FindPair(after, other), 0);
@@ -119,7 +98,7 @@ TEST(RebootOperations, FailedReplacementLeavesNoTemporaryFile) {
 
 TEST(RebootOperations, RestartMarkerOnlyWithItsBit) {
     ScriptScope scope;
-    PendingListScope pending;
+    PendingOperationsScope pending;
     EngineScratchFolder folder;
     String marker = folder.File("reboot.dat");
     WriteRestartMarker(folder.Path());
@@ -129,7 +108,7 @@ TEST(RebootOperations, RestartMarkerOnlyWithItsBit) {
     String contents("x");
     ASSERT_EQ(LoadFile(marker, contents), kFileOk);
     EXPECT_TRUE(contents.IsEmpty());
-    EXPECT_GE(FindPair(PendingList(), marker), 0);
+    EXPECT_GE(FindPair(PendingOperations(), marker), 0);
     EXPECT_FALSE(RestartRequired());  // the marker is no replacement
 }
 
