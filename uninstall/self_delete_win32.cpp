@@ -26,8 +26,12 @@ String OwnProgramFile() {
 void ScheduleSelfDelete() {
     String tempFolder = TemporaryFolder();
     String batchPath = JoinPath(tempFolder, String(kSelfDeleteBatchName));
-    String text = BuildSelfDeleteBatch(OwnProgramFile(), UninstallInstallFolder(),
-                                       UninstallSubfolder(), batchPath);
+    String program = OwnProgramFile();
+    // "del" refuses a read-only file, and the batch repeats it until the file
+    // is gone: a read-only uninstaller would keep it running for ever.
+    SetFileReadOnly(program, false);
+    String text = BuildSelfDeleteBatch(program, UninstallInstallFolder(), UninstallSubfolder(),
+                                       batchPath);
     if (SaveFile(batchPath, text) != kFileOk) return;
     String command;
     command.Format(kInterpreterCommand, CommandInterpreter().Text(), ShortPath(batchPath).Text());

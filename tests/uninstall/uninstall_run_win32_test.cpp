@@ -554,6 +554,8 @@ TEST(UninstallRunStub, TheUninstallerCopyAndItsFoldersGoAfterTheRun)
     product.Save();
     std::string copy = product.UninstallFolderPath() + "\\unins.exe";
     ASSERT_TRUE(CopyFileA(OST_STUB_PATH, copy.c_str(), FALSE));
+    // A read-only copy goes too ("del" alone would refuse it for ever).
+    ASSERT_TRUE(SetFileAttributesA(copy.c_str(), FILE_ATTRIBUTE_READONLY));
 
     uidriver::RunResult run = RunStub(product, "/a /u:\"" + product.Name() + "\"", copy);
     ASSERT_FALSE(run.timed_out);
