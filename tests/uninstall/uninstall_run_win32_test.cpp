@@ -30,6 +30,29 @@ const int kStubTimeoutMs = 60000;
 
 int gProductCounter = 0;
 
+// A temporary folder of this program's own, with a space in its name as
+// many user profiles have. Every successful run writes "delunins.bat" into
+// the temporary folder, and the end-to-end tests' runs do the same at the
+// same time: with one shared folder, one batch could be overwritten while
+// the other is still running it.
+class OwnTemporaryFolder : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        folder_ = new uidriver::ScratchFolder("ost uninstall temp");
+        std::string path = folder_->Path() + "\\";
+        SetEnvironmentVariableA("TEMP", path.c_str());
+        SetEnvironmentVariableA("TMP", path.c_str());
+    }
+    void TearDown() override { delete folder_; }
+
+private:
+    uidriver::ScratchFolder* folder_ = nullptr;
+};
+
+::testing::Environment* const kOwnTemporaryFolder =
+    ::testing::AddGlobalTestEnvironment(new OwnTemporaryFolder);
+
 std::string UniqueName()
 {
     return "OstrivaneTest-" + std::to_string(GetCurrentProcessId()) + "-" +
