@@ -23,7 +23,7 @@
 # itself from the temporary folder and exits at once, which cannot be timed).
 # A small launcher starts the command line with CreateProcess and times the
 # uninstaller process inside Wine, and for ours also the moment the folder is
-# gone (our "delunins.bat" removes the uninstaller and the folders a few
+# gone (our "delunins" batch removes the uninstaller and the folders a few
 # seconds after its exit). What the uninstall left (folder, files, key) is
 # recorded for every round; native `rm -rf` of a copy of each corpus gives a
 # reference. All tables are also written to build/bench-install/results.txt.
@@ -442,7 +442,7 @@ uninstall_once() { # name key command gone-folder
 }
 
 # Ours through the registered "QuietUninstallString"; the run ends with
-# "delunins.bat" removing the uninstaller and the folders a few seconds after
+# the "delunins" batch removing the uninstaller and the folders a few seconds after
 # the uninstaller's exit, so the launcher waits for the folder too.
 uninstall_ours() { # name product-suffix
     local key="$ours_key_prefix $2"
@@ -550,11 +550,11 @@ report() {
     echo "registered QuietUninstallString; NSIS: its uninstall.exe /S _?=FOLDER, run in place (without"
     echo "_?= it re-runs a copy from the temporary folder and its own process ends at once). Uninstall s:"
     echo "the uninstaller process from CreateProcess to exit, timed inside Wine. Folder gone s: ours, from"
-    echo "the same start until delunins.bat has removed the folder (Wine's cmd rejects its \"CHOICE /T 3"
+    echo "the same start until the delunins batch has removed the folder (Wine's cmd rejects its \"CHOICE /T 3"
     echo "/D Y\" and goes on at once; on Windows add 3 s). Delete loop: Wine's floor, a program that only"
     echo "calls DeleteFileA for each file of a copy (the loop alone, without process start and folders)."
     echo "rm -rf: native, a copy on the same file system. Server CPU: the wineserver during the whole"
-    echo "run, delunins.bat included. Fixed cost of an uninstaller run: the \"one\" row."
+    echo "run, the delunins batch included. Fixed cost of an uninstaller run: the \"one\" row."
     printf '%-6s | %-15s %-20s | %-11s | %-11s | %-8s | %-13s\n' corpus "uninstall s" "ratio ours/NSIS" "folder gone" "delete loop" "rm -rf s" "server CPU"
     printf '%-6s | %-15s %-20s | %-11s | %-11s | %-8s | %-13s\n' "" "ours / NSIS" "" "ours s" "Wine s" "native" "ours / NSIS"
     for c in "${corpus_names[@]}"; do

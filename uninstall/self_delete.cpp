@@ -2,6 +2,7 @@
 
 #include "core/nr_path.h"
 #include "uninstall/uninstall_run_lists.h"
+#include "uninstall/uninstall_texts.h"
 
 namespace {
 
@@ -36,4 +37,10 @@ String BuildSelfDeleteBatch(const String& programPath, const String& installFold
     batch.AppendFormat(kBatchRemoveFolder, BatchLiteral(installFolder).Text());
     batch.AppendFormat(kBatchDeleteFile, BatchLiteral(batchPath).Text());
     return batch;
+}
+
+String SelfDeleteBatchPath(const String& tempFolder, uint32_t processId) {
+    String name;
+    name.Format(kSelfDeleteBatchFormat, processId);
+    return JoinPath(tempFolder, name);
 }

@@ -1,8 +1,8 @@
-// Removal of the uninstaller itself after a successful run: "delunins.bat"
-// in the temporary folder waits until the uninstaller's file can be deleted,
-// pauses, removes the then empty uninstall folders and installation folder,
-// and deletes itself. The text is built here; writing and starting it is in
-// self_delete_win32.cpp.
+// Removal of the uninstaller itself after a successful run: a "delunins"
+// batch in the temporary folder waits until the uninstaller's file can be
+// deleted, pauses, removes the then empty uninstall folders and installation
+// folder, and deletes itself. The text is built here; writing and starting
+// it is in self_delete_win32.cpp.
 #pragma once
 
 #include "core/nr_string.h"
@@ -16,6 +16,12 @@ const int kSelfDeleteMaxFolderLines = 50;
 String BuildSelfDeleteBatch(const String& programPath, const String& installFolder,
                             const String& uninstallSubdir, const String& batchPath);
 
-// Writes "delunins.bat" for the finished run and starts it hidden, without
+// The batch's path in the temporary folder for the uninstaller process.
+// Each process has a batch of its own: two uninstalls ending together would
+// otherwise write one file, and the interpreter running the first reads on
+// in the second's text, leaving its uninstaller and folders behind.
+String SelfDeleteBatchPath(const String& tempFolder, uint32_t processId);
+
+// Writes the batch for the finished run and starts it hidden, without
 // waiting.
 void ScheduleSelfDelete();

@@ -25,7 +25,7 @@ String OwnProgramFile() {
 
 void ScheduleSelfDelete() {
     String tempFolder = TemporaryFolder();
-    String batchPath = JoinPath(tempFolder, String(kSelfDeleteBatchName));
+    String batchPath = SelfDeleteBatchPath(tempFolder, GetCurrentProcessId());
     String program = OwnProgramFile();
     // "del" refuses a read-only file, and the batch repeats it until the file
     // is gone: a read-only uninstaller would keep it running for ever.

@@ -66,7 +66,8 @@ const char kValueProductRegistry[] = "ProductRegistry";
 const char kInstallLogName[] = "Install.LOG";
 const char kThumbsName[] = "thumbs.db";
 const char kBackgroundPictureName[] = "Installer Background.BMP";
-const char kSelfDeleteBatchName[] = "delunins.bat";
+// "delunins" and the uninstaller's process id: one batch per uninstaller.
+const char kSelfDeleteBatchFormat[] = "delunins-%u.bat";
 const char kBackupValueSuffix[] = " Backup";
 
 // --- Driver removal ---

@@ -91,7 +91,7 @@ void RunCase(const InstallCase& c) {
         EXPECT_NE(log.find(Fill(line, folder)), std::string::npos) << "missing log line: " << line << "\nlog:\n" << log;
 
     // Then the registered quiet uninstall puts the machine back: no file,
-    // folder or uninstall entry is left once "delunins.bat" has run.
+    // folder or uninstall entry is left once the "delunins" batch has run.
     if (quietUninstall.empty()) {
         e2e::DeleteUninstallKey(product);
         return;

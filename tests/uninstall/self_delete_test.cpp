@@ -51,6 +51,13 @@ TEST(SelfDeleteBatch, AtMostFiftyFolderLines)
     EXPECT_NE(text.find("rd \"C:\\A\\" + deep + "\"\r\n"), std::string::npos);
 }
 
+TEST(SelfDeleteBatch, OneBatchPerUninstallerProcess)
+{
+    EXPECT_EQ(Std(SelfDeleteBatchPath(Str("C:\\Temp"), 1234)), "C:\\Temp\\delunins-1234.bat");
+    EXPECT_EQ(Std(SelfDeleteBatchPath(Str("C:\\Temp\\"), 4294967295u)),
+              "C:\\Temp\\delunins-4294967295.bat");
+}
+
 TEST(SelfDeleteBatch, PercentSignsAreKeptLiteral)
 {
     std::string text = Std(BuildSelfDeleteBatch(Str("C:\\100%\\u.exe"), Str("C:\\100%"), Str(""),

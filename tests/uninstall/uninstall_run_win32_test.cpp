@@ -31,10 +31,8 @@ const int kStubTimeoutMs = 60000;
 int gProductCounter = 0;
 
 // A temporary folder of this program's own, with a space in its name as
-// many user profiles have. Every successful run writes "delunins.bat" into
-// the temporary folder, and the end-to-end tests' runs do the same at the
-// same time: with one shared folder, one batch could be overwritten while
-// the other is still running it.
+// many user profiles have: every successful run writes its self-deleting
+// batch there and starts it by its short path.
 class OwnTemporaryFolder : public ::testing::Environment {
 public:
     void SetUp() override
@@ -202,7 +200,7 @@ bool UninstallSilently(const std::string& name)
 }
 
 // Runs a copy of the stub beside the product: a successful run hands its
-// own file to "delunins.bat", which must never be the build's stub.
+// own file to its self-deleting batch, which must never be the build's stub.
 uidriver::RunResult RunStub(const FakeProduct& product, const std::string& arguments,
                             std::string program = std::string())
 {
@@ -585,12 +583,49 @@ TEST(UninstallRunStub, TheUninstallerCopyAndItsFoldersGoAfterTheRun)
     EXPECT_EQ(run.exit_code, 0u);
     EXPECT_TRUE(run.boxes.empty()) << Boxes(run);
     EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, product.Key()));
-    // "delunins.bat" waits for the program's end, pauses about 3 s, then
+    // The batch waits for the program's end, pauses about 3 s, then
     // removes the copy, the emptied folders and itself.
     for (int i = 0; i < 300 && Exists(product.Folder()); ++i) Sleep(100);
     EXPECT_FALSE(Exists(copy));
     EXPECT_FALSE(Exists(product.UninstallFolderPath()));
     EXPECT_FALSE(Exists(product.Folder()));
+}
+
+TEST(UninstallRunStub, TwoUninstallsEndingTogetherBothCleanUp)
+{
+    // Each run's batch must be its own: with one shared batch file, the
+    // interpreter of the first run reads on in the second's text.
+    FakeProduct first, second;
+    std::vector<std::string> copies;
+    for (FakeProduct* product : {&first, &second}) {
+        product->AddFile("app.exe");
+        product->Save();
+        copies.push_back(product->UninstallFolderPath() + "\\unins.exe");
+        ASSERT_TRUE(CopyFileA(OST_STUB_PATH, copies.back().c_str(), FALSE));
+    }
+    std::vector<PROCESS_INFORMATION> runs;
+    for (size_t i = 0; i < copies.size(); ++i) {
+        const FakeProduct& product = i == 0 ? first : second;
+        std::string command = "\"" + copies[i] + "\" /a /u:\"" + product.Name() + "\"";
+        STARTUPINFOA startup = {};
+        startup.cb = sizeof startup;
+        PROCESS_INFORMATION process = {};
+        ASSERT_TRUE(CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                                   &startup, &process));
+        runs.push_back(process);
+    }
+    for (PROCESS_INFORMATION& process : runs) {
+        EXPECT_EQ(WaitForSingleObject(process.hProcess, kStubTimeoutMs), WAIT_OBJECT_0);
+        DWORD code = 1;
+        GetExitCodeProcess(process.hProcess, &code);
+        EXPECT_EQ(code, 0u);
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+    }
+    for (int i = 0; i < 300 && (Exists(first.Folder()) || Exists(second.Folder())); ++i) Sleep(100);
+    for (const std::string& copy : copies) EXPECT_FALSE(Exists(copy)) << copy;
+    EXPECT_FALSE(Exists(first.Folder()));
+    EXPECT_FALSE(Exists(second.Folder()));
 }
 
 }  // namespace
