@@ -17,10 +17,6 @@ const char kTextOnLine[] = "on line %d ";
 const char kTextNotAbsolute[] = "is not an absolute path.  Please include the drive and directory.\r\n";
 const char kTextFileStart[] = "The file \"";
 const char kTextOccursTwice[] = "\" occurs more than once.\r\n";
-const char kTextThe[] = "The file";
-// Follows "The file" when the missing item is a wildcard pattern.
-const char kTextPatternWord[] = " specification";
-const char kTextQuote[] = " \"";
 const char kTextNotExist[] = "does not exist.\r\n";
 const char kTextNoMatch[] = "does not match any files.\r\n";
 
@@ -59,9 +55,9 @@ struct Expansion {
         if (found.IsEmpty()) {
             if (options & kSpecNoMissingMessages) return;
             bool wildcard = path.ContainsAnyOf("*?");
-            messages.Append(kTextThe);
-            if (wildcard) messages.Append(kTextPatternWord);
-            messages.AppendTexts(kTextQuote, path.Text(), kTextItemEnd, nullptr);
+            // A missing wildcard pattern is named as a pattern, a plain name as a file.
+            messages.AppendTexts(wildcard ? kTextPatternStart : kTextFileStart, path.Text(), kTextItemEnd,
+                                 nullptr);
             AppendLine(line);
             messages.Append(wildcard ? kTextNoMatch : kTextNotExist);
             return;
