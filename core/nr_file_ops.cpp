@@ -331,32 +331,28 @@ bool DeleteDiskFile(const String& name, uint32_t options) {
         if (file.Size() != 0) return Refuse(kErrFileExists);
     }
     bool clearReadOnly = !(options & kDeleteKeepReadOnly);
-    bool plainDelete = !(options & (kDeleteAtRestart | kDeleteToRecycleBin));
-    // A plain deletion tries first and clears the read-only attribute only
-    // when refused: reading the attributes of every file up front costs as
-    // much as the deletion itself when thousands of files go.
-    if (plainDelete) {
-        if (SysDeleteFile(name.Text())) return true;
-        uint32_t refused = SysLastError();
-        if (clearReadOnly && refused == kErrAccessDenied && IsFileReadOnly(name) &&
-            SetFileReadOnly(name, false)) {
-            if (SysDeleteFile(name.Text())) return true;
-            refused = SysLastError();
-        }
-        SysSetLastError(refused);
-    } else if (clearReadOnly) {
-        SetFileReadOnly(name, false);
-    }
-
     if (options & kDeleteAtRestart) {
+        if (clearReadOnly) SetFileReadOnly(name, false);
         // Nothing to schedule for a name that isn't there.
         if (SysFileAttributes(name.Text()) == kInvalidFileAttributes) return false;
         return ScheduleRestartOperation(name, nullptr);
     }
-    if (options & kDeleteToRecycleBin) return SysRecycleFile(name.Text());
+    if (options & kDeleteToRecycleBin) {
+        if (clearReadOnly) SetFileReadOnly(name, false);
+        return SysRecycleFile(name.Text());
+    }
+    // The deletion tries first and clears the read-only attribute only when
+    // refused: reading the attributes of every file up front costs as much
+    // as the deletion itself when thousands of files go.
+    if (SysDeleteFile(name.Text())) return true;
     uint32_t error = SysLastError();
+    if (clearReadOnly && error == kErrAccessDenied && IsFileReadOnly(name) && SetFileReadOnly(name, false)) {
+        if (SysDeleteFile(name.Text())) return true;
+        error = SysLastError();
+    }
     if ((options & kDeleteRestartFallback) && error != kErrFileNotFound && error != kErrPathNotFound) {
         return DeleteDiskFile(name, options | kDeleteAtRestart);
     }
+    SysSetLastError(error);
     return false;
 }
