@@ -18,8 +18,8 @@
 
 namespace pending_operations {
 
-inline const char* SessionManagerKey() { return "SYSTEM\\CurrentControlSet\\Control\\Session Manager"; }
-inline const char* ValueName() { return "PendingFileRenameOperations"; }
+const char kSessionManagerKey[] = "SYSTEM\\CurrentControlSet\\Control\\Session Manager";
+const char kValueName[] = "PendingFileRenameOperations";
 // Long enough for any test's scope; a stuck holder fails the waiting test
 // instead of hanging it.
 const DWORD kLockWaitMs = 120000;
@@ -28,12 +28,12 @@ const DWORD kLockWaitMs = 120000;
 inline bool ReadBytes(std::string& bytes) {
     bytes.clear();
     HKEY key;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, SessionManagerKey(), 0, KEY_QUERY_VALUE, &key) != 0) return false;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kSessionManagerKey, 0, KEY_QUERY_VALUE, &key) != 0) return false;
     DWORD size = 0, type = 0;
-    bool ok = RegQueryValueExA(key, ValueName(), nullptr, &type, nullptr, &size) == 0;
+    bool ok = RegQueryValueExA(key, kValueName, nullptr, &type, nullptr, &size) == 0;
     if (ok && size > 0) {
         bytes.resize(size);
-        ok = RegQueryValueExA(key, ValueName(), nullptr, &type, reinterpret_cast<BYTE*>(&bytes[0]),
+        ok = RegQueryValueExA(key, kValueName, nullptr, &type, reinterpret_cast<BYTE*>(&bytes[0]),
                               &size) == 0;
         bytes.resize(size);
     }
@@ -47,9 +47,9 @@ inline bool ReadBytes(std::string& bytes) {
 inline Vector<String> PendingOperations() {
     Vector<String> list;
     RegistryKey key;
-    if (key.Open(RegistryRootHandle(kRootLocalMachine), pending_operations::SessionManagerKey(),
+    if (key.Open(RegistryRootHandle(kRootLocalMachine), pending_operations::kSessionManagerKey,
                  kRegOpenOnly, kRegAccessRead)) {
-        key.ReadList(pending_operations::ValueName(), list);
+        key.ReadList(pending_operations::kValueName, list);
     }
     return list;
 }
@@ -63,13 +63,13 @@ public:
     }
     ~PendingOperationsScope() {
         HKEY key;
-        if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, pending_operations::SessionManagerKey(), 0, KEY_SET_VALUE,
+        if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, pending_operations::kSessionManagerKey, 0, KEY_SET_VALUE,
                           &key) == 0) {
             if (present_) {
-                RegSetValueExA(key, pending_operations::ValueName(), 0, REG_MULTI_SZ,
+                RegSetValueExA(key, pending_operations::kValueName, 0, REG_MULTI_SZ,
                                reinterpret_cast<const BYTE*>(saved_.data()), DWORD(saved_.size()));
             } else {
-                RegDeleteValueA(key, pending_operations::ValueName());
+                RegDeleteValueA(key, pending_operations::kValueName);
             }
             RegCloseKey(key);
         }
@@ -78,8 +78,6 @@ public:
     }
     PendingOperationsScope(const PendingOperationsScope&) = delete;
     PendingOperationsScope& operator=(const PendingOperationsScope&) = delete;
-    // False when another test held the list for too long.
-    bool Locked() const { return locked_; }
 
 private:
     HANDLE lock_;
