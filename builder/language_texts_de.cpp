@@ -12,9 +12,8 @@ const LanguageTextEntry kGerman[] = {
     {20, "<product> Setup"},
     {21, "Fehler"},
     // Begrüßung und Sprachwahl.
-    {1, "Willkommen bei der Installation von <product>.\r\n\r\nBitte schließen Sie alle anderen Programme, "
-        "bevor Sie fortfahren.\r\n\r\nKlicken Sie auf Weiter, um fortzufahren, oder auf Abbrechen, um die "
-        "Installation zu verlassen."},
+    {1, "Willkommen bei der Installation von <product>.\r\nBitte schließen Sie alle anderen Programme.\r\n\r\n"
+        "Klicken Sie auf Weiter, um fortzufahren, oder auf Abbrechen."},
     {103, "Willkommen"},
     {82, "Bitte wählen Sie die Sprache der Installation:"},
     {94, "Sprache"},

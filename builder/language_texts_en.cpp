@@ -10,8 +10,9 @@ const LanguageTextEntry kEnglish[] = {
     {20, "<product> Setup"},
     {21, "Error"},
     // Greeting and language pages.
-    {1, "Welcome to the installation of <product>.\r\n\r\nIt is recommended that you close all other "
-        "programs before you continue.\r\n\r\nClick Next to continue, or Cancel to leave the installation."},
+    // Four short lines: the banner page's greeting has room for no more.
+    {1, "Welcome to the installation of <product>.\r\nPlease close all other programs before you "
+        "continue.\r\n\r\nClick Next to continue, or Cancel to leave the installation."},
     {103, "Welcome"},
     {82, "Please choose the language of the installation:"},
     {94, "Language"},

@@ -442,6 +442,7 @@ Project LoadProject(const std::string& path, const std::map<std::string, std::st
     InstallScript& s = project.script;
     s.unusedBytes = String(std::string(kScriptUnusedBytes, '\0').data(), kScriptUnusedBytes);
     s.pictureFrame = 1;
+    s.pagePlacement = 27;  // the progress page centred
 
     TomlSection root(document, reading.context, "");
     ReadDefines(root, reading.context);

@@ -16,6 +16,7 @@ public:
     void MarkStepTime() override;
     void WaitMinimumStepTime() override;
     void PumpMessages() override;
+    void CreateBackgroundWindow(const InstallScript& script) override;
 };
 
 InstallerArchiveHost& TheInstallerArchiveHost();

@@ -7,7 +7,9 @@
 
 #include "engine/installer_pages.h"
 #include "engine/path_variables.h"
+#include "engine/installer_process.h"
 #include "engine/run_installation.h"
+#include "ui/background_window.h"
 #include "ui/message_boxes.h"
 
 void InstallerArchiveHost::ExpandPathVariables(InstallScript& script, String& text) {
@@ -38,6 +40,14 @@ void InstallerArchiveHost::PumpMessages() {
         TranslateMessage(&msg);
         DispatchMessageA(&msg);
     }
+}
+
+// Called once the script's first fields are read: the window shows with
+// what is known so far, and start-up hands it the rest of the settings once
+// the whole script has been read (it paints only when messages are pumped).
+void InstallerArchiveHost::CreateBackgroundWindow(const InstallScript& script) {
+    ApplyScriptBackgroundSettings(script, TheBackgroundSettings());
+    ::CreateBackgroundWindow(TheInstallerProcess().instance);
 }
 
 InstallerArchiveHost& TheInstallerArchiveHost() {

@@ -6,9 +6,7 @@
 #pragma once
 
 #include "core/nr_string.h"
-
-// Result of the language and text pages when the user cancels.
-const int kPageCancelled = 1003;
+#include "ui/wizard_pages.h"
 
 class InstallerPages {
 public:

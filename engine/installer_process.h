@@ -11,6 +11,7 @@ struct InstallerProcess {
     void* instance = nullptr;   // HINSTANCE of the program
     void* smallIcon = nullptr;  // HICON for the installer's windows
     CommandLineOptions options;
+    String commandLine;         // the process's whole command line, as started
     String ownPath;             // the executable as named by the command line
     DiskFile* ownFile = nullptr;  // open for reading until the process ends
 };

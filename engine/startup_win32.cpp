@@ -15,9 +15,13 @@
 #include "engine/installer_host.h"
 #include "engine/installer_process.h"
 #include "engine/run_installation.h"
+#include "engine/window_pages.h"
+#include "ui/background_window.h"
 #include "ui/message_boxes.h"
+#include "ui/ui_session.h"
 #include "uninstall/self_delete.h"
 #include "uninstall/uninstall_run.h"
+#include "uninstall/uninstall_windows.h"
 
 namespace {
 
@@ -103,12 +107,20 @@ void RunInstaller(void* instance, const char* commandLine) {
     process.smallIcon = LoadImageA(static_cast<HINSTANCE>(instance), MAKEINTRESOURCEA(1), IMAGE_ICON,
                                    GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0);
 
+    process.commandLine = GetCommandLineA();
+    UiSession& ui = TheUiSession();
+    ui.instance = instance;
+    ui.smallIcon = process.smallIcon;
+    UseWindowPages();
+
     String reason;
     if (!ParseCommandLine(commandLine, &process.options, &reason)) FailUsage(reason.Text());
     CopyOptionsIntoScript(process.options);
+    ui.uninstalling = process.options.uninstall;
 
     if (process.options.uninstall) {
         if (process.options.uninstallProductName.IsEmpty()) FailUsage(kTextProductNameRequired);
+        UseUninstallWindows();
         // The removal notice (UninstallNotifyAddress) is sent here once the
         // network client exists.
         if (Uninstall(process.options.uninstallProductName)) ScheduleSelfDelete();
@@ -133,5 +145,11 @@ void RunInstaller(void* instance, const char* commandLine) {
     if (located != 0) ReportCorruptArchive(located);
     InstallerArchiveHost& host = TheInstallerArchiveHost();
     OpenInstallerArchive(*own, section, host);
+    // The window was made while the first fields were read; now every
+    // setting of the script is known.
+    const InstallScript& script = TheInstallScript();
+    ApplyScriptBackgroundSettings(script, TheBackgroundSettings());
+    RepaintBackgroundWindow();
+    ui.bannerTitle = script.bannerTitle;
     RunInstallation(host);
 }

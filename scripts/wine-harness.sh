@@ -62,6 +62,15 @@ start)
   else
     timeout 120 wineboot >"$dir/wineboot.log" 2>&1 || true
   fi
+  # There is no window manager on the display: Wine draws every window's
+  # caption and frame itself (screenshots show what a user sees), and it does
+  # not wait for a manager to confirm that a window was hidden, which cost
+  # two seconds for each closed dialog.
+  if [[ ! -f $WINEPREFIX/ost-unmanaged ]]; then
+    timeout 60 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >"$dir/reg.log" 2>&1 &&
+      timeout 60 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /d N /f >>"$dir/reg.log" 2>&1 &&
+      touch "$WINEPREFIX/ost-unmanaged"
+  fi
   cat >"$env_file" <<ENV
 export WINEPREFIX='$WINEPREFIX'
 export WINEDEBUG='-all'

@@ -6,7 +6,7 @@
 #include "core/nr_sysinfo.h"
 #include "engine/exit_installer.h"
 #include "engine/install_log.h"
-#include "engine/installer_process.h"
+#include "ui/ui_session.h"
 #include "ui/ui_texts.h"
 
 namespace {
@@ -41,7 +41,7 @@ LRESULT CALLBACK BoxHook(int code, WPARAM wParam, LPARAM lParam) {
         GetClassNameA(box, className, sizeof className);
         if (lstrcmpA(className, kBoxDialogClass) == 0) {
             const InstallScript& script = TheInstallScript();
-            void* icon = TheInstallerProcess().smallIcon;
+            void* icon = TheUiSession().smallIcon;
             if (script.ProductFlag(kFlagSmallIcon) && icon) {
                 SendMessageA(box, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
             }
@@ -100,7 +100,13 @@ bool IsSilentRun() {
 }
 
 int ShowMessage(const char* text, const char* caption, unsigned type, void* owner) {
-    HWND parent = owner ? static_cast<HWND>(owner) : g_owner;
+    // The default owner: the progress page while it exists, else the
+    // background window, else one a caller registered.
+    const UiSession& session = TheUiSession();
+    void* fallback = session.progressPage ? session.progressPage
+                     : session.backgroundWindow ? session.backgroundWindow
+                                                : g_owner;
+    HWND parent = static_cast<HWND>(owner ? owner : fallback);
     if (parent && !IsWindow(parent)) parent = nullptr;
     const char* shownCaption = (caption && *caption) ? caption : ApplicationName();
     if (!g_boxHook) g_boxHook = SetWindowsHookExA(WH_CBT, BoxHook, nullptr, GetCurrentThreadId());

@@ -50,3 +50,35 @@ const LanguageCodePageEntry kLanguageCodePages[] = {
     {"Lithuanian", 1257}, {"Vietnamese", 1258}, {"Thai", 874},    {"Japanese", 932},
     {"Chinese (Simplified)", 936}, {"Korean", 949}, {"Chinese (Traditional)", 950},
 };
+
+// Background window.
+const char kBackgroundClassName[] = "SEA Window Class";
+const wchar_t kBackgroundClassNameWide[] = L"OSEA Window Class";
+const char kBackgroundWindowFailed[] =
+    "Failed to create the installer's window.  Please reboot your machine and try again.\r\n\r\n"
+    "Error code %d: %s";
+const char kBackgroundFallbackFace[] = "Arial";
+const char kGradientLibrary[] = "msimg32.dll";
+const char kGradientFunction[] = "GradientFill";
+
+// Language, greeting, licence and read-me, summary and must-uninstall pages.
+const char kFallbackLanguageName[] = "English";  // pre-selected when the user's is missing
+const int kLangPageBackgroundTitle = 0;          // the background's title after a change
+const int kLangGreetingCaption = 65;             // caption of the greeting box
+const int kLangSummaryRunProgram = 84;
+const int kLangSummaryFirstDocument = 83;
+const int kLangSummarySecondDocument = 87;
+const int kLangSummaryViewLog = 85;
+const char kMustUninstallBatchName[] = "utrri.bat";
+const char kMustUninstallDeleteLine[] = "del \"%s\"";
+const char kInterpreterRunBatch[] = "\"%s\" /c %s";  // interpreter, batch path
+
+// Installation folder, Start-menu folder and progress pages.
+const int kMaxTypedFolder = 259;          // characters the folder edits accept
+const int kLangBrowse = 52;               // label of the Browse button
+const int kLangFolderBrowserTitle = 11;   // installation folder browser
+const int kLangStartMenuBrowserTitle = 88;
+const int kLangSpaceNeeded = 92;
+const int kLangSpaceFree = 93;
+const int kLangCancelQuestion = 28;       // the progress page's Cancel asks this
+const int kLangQuestionCaption = 20;

@@ -10,6 +10,7 @@
 #include "archive/block_codec.h"
 #include "archive/installer_archive.h"
 #include "archive/pe_sections.h"
+#include "archive/product_flags.h"
 #include "archive/setup_format.h"
 #include "archive_fixture.h"
 #include "core/nr_file.h"
@@ -189,6 +190,9 @@ struct BoxCase {
 RunOutcome RunCase(const BoxCase& c)
 {
     ArchiveWriter w = BasicWriter();
+    // The damage is found after the wizard's pages; the greeting would be the
+    // first box of every run.
+    w.script.SetProductFlag(kFlagNoGreeting, true);
     c.before(w);
     ArchiveOutput out = BuildOverStub(w);
     c.after(out);

@@ -146,7 +146,8 @@ TEST(Install, UnattendedCases) {
          "{folder}\\Interactive",
          {{"a.txt", "A"}},
          {},
-         {"42:en"}},
+         // The greeting in page style 0 is a box; the pages are accepted.
+         {"1:en", "42:en"}},
         {"pre-installation batch with its output captured",
          "{folder}\\Batch",
          "/a /b1:\"echo from the command line\"",

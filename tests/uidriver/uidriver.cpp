@@ -131,8 +131,26 @@ bool ReadBox(HWND dialog, Box* box) {
   return true;
 }
 
+// The installer's progress page stays up while boxes come and go; it is no
+// box to answer.
+bool IsProgressPage(HWND dialog) {
+  HWND bar = GetDlgItem(dialog, kProgressBarId);
+  return bar && lstrcmpiA(ClassOf(bar).c_str(), "msctls_progress32") == 0;
+}
+
 bool WaitForBox(DWORD pid, int timeout_ms, Box* box) {
-  HWND dialog = WaitForWindow(pid, "#32770", timeout_ms);
+  HWND dialog = nullptr;
+  DWORD start = GetTickCount();
+  for (;;) {
+    for (const WindowInfo& w : TopLevelWindows(pid)) {
+      if (w.visible && w.class_name == "#32770" && !IsProgressPage(w.hwnd)) {
+        dialog = w.hwnd;
+        break;
+      }
+    }
+    if (dialog || int(GetTickCount() - start) >= timeout_ms) break;
+    Sleep(50);
+  }
   if (!dialog) return false;
   Sleep(100);  // let the box finish laying out its controls
   return ReadBox(dialog, box);
@@ -223,6 +241,12 @@ bool SaveScreenshot(const std::string& path) {
 
 namespace uidriver {
 
+bool IsWizardPage(const Box& box) {
+  for (const auto& c : box.controls)
+    if (c.id == kPageAcceptId) return true;
+  return false;
+}
+
 int FirstButton(const Box& box) {
   for (const auto& c : box.controls)
     if (lstrcmpiA(c.class_name.c_str(), "Button") == 0) return c.id;
@@ -238,7 +262,13 @@ RunResult RunAnswering(const std::string& command_line, const RunOptions& option
   for (;;) {
     if (WaitForSingleObject(process.handle, 50) == WAIT_OBJECT_0) break;
     Box box;
-    if (WaitForBox(process.pid, 0, &box)) {
+    if (WaitForBox(process.pid, 0, &box) && IsWizardPage(box)) {
+      // Pages are accepted as they come; the run's boxes are what callers
+      // compare, the pages are kept apart.
+      result.pages.push_back({box.caption, ControlText(box.hwnd, kPageHeadingId)});
+      PressButton(box.hwnd, kPageAcceptId);
+      for (int i = 0; i < 100 && IsWindow(box.hwnd) && IsWindowVisible(box.hwnd); ++i) Sleep(20);
+    } else if (box.hwnd) {
       result.boxes.push_back({box.caption, box.text});
       if (options.on_box) options.on_box(box, options.on_box_context);
       PressButton(box.hwnd, options.press ? options.press : FirstButton(box));

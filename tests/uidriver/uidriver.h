@@ -47,7 +47,8 @@ std::vector<WindowInfo> TopLevelWindows(DWORD pid);
 // Waits for a visible top-level window of the process (of `class_name` when
 // given); null on time-out.
 HWND WaitForWindow(DWORD pid, const char* class_name, int timeout_ms);
-// Waits for a visible dialog (class #32770, which message boxes are) and reads it.
+// Waits for a visible dialog (class #32770, which message boxes and wizard
+// pages are; never the progress page) and reads it.
 bool WaitForBox(DWORD pid, int timeout_ms, Box* box);
 bool ReadBox(HWND dialog, Box* box);
 
@@ -66,8 +67,14 @@ struct SeenBox {
   std::string text;
 };
 
+// The installer's wizard pages: a page's positive button and its heading.
+const int kPageAcceptId = 1001;
+const int kPageHeadingId = 1009;
+const int kProgressBarId = 1007;
+
 struct RunResult {
-  std::vector<SeenBox> boxes;
+  std::vector<SeenBox> boxes;     // message boxes, answered
+  std::vector<SeenBox> pages;     // wizard pages (caption, heading), accepted
   unsigned long exit_code = 0;
   bool started = false;
   bool timed_out = false;
@@ -82,9 +89,13 @@ struct RunOptions {
   void* on_box_context = nullptr;
 };
 
-// Starts the command line, answers every box it shows, and waits for its end.
+// Starts the command line, answers every box it shows, accepts every wizard
+// page, and waits for its end.
 RunResult RunAnswering(const std::string& command_line, const RunOptions& options = RunOptions());
 
+// True when a dialog is one of the installer's wizard pages (it has the
+// page's positive button).
+bool IsWizardPage(const Box& box);
 // The first button of a box (IDOK when it has none).
 int FirstButton(const Box& box);
 
