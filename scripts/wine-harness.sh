@@ -37,7 +37,7 @@ stop() {
 case $cmd in
 start)
   stop
-  export WINEPREFIX=$dir/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEARCH=win64
+  export WINEPREFIX=$dir/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d" WINEARCH=win64
   # A free display number: the first without an X lock file. Another run
   # may take the same number at the same moment; Xvfb then exits at once and
   # the next number is tried.
@@ -62,6 +62,13 @@ start)
   else
     timeout 120 wineboot >"$dir/wineboot.log" 2>&1 || true
   fi
+  # Wine links the profile's desktop and document folders to the host's home
+  # folder: shortcuts the tests make must land in the prefix instead.
+  for link in "$WINEPREFIX"/drive_c/users/*/{Desktop,Documents,Downloads,Music,Pictures,Videos,Templates}; do
+    if [[ -L $link ]]; then
+      rm -f "$link" && mkdir -p "$link"
+    fi
+  done
   # There is no window manager on the display: Wine draws every window's
   # caption and frame itself (screenshots show what a user sees), and it does
   # not wait for a manager to confirm that a window was hidden, which cost
@@ -74,7 +81,7 @@ start)
   cat >"$env_file" <<ENV
 export WINEPREFIX='$WINEPREFIX'
 export WINEDEBUG='-all'
-export WINEDLLOVERRIDES='mscoree,mshtml='
+export WINEDLLOVERRIDES='mscoree,mshtml=;winemenubuilder.exe=d'
 export WINEARCH=win64
 export DISPLAY='$DISPLAY'
 ENV

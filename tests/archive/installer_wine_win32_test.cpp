@@ -311,4 +311,47 @@ TEST(RealStubInstaller, DataDamageShowsItsCode)
     }
 }
 
+// A missing volume file is asked for: first "insert", then, when what was
+// inserted is too short to be a volume, "wrong disk" before the same words;
+// once the right file is there the installation takes its files.
+TEST(RealStubInstaller, MissingVolumeIsAskedForUntilItIsThere)
+{
+    ArchiveWriter w = BasicWriter();
+    w.script.SetProductFlag(kFlagNoGreeting, true);
+    w.AddFile("random.bin", Bytes(RandomBytes(40000, 12)));
+    w.settings.dataInExecutable = 2000;
+    w.settings.volumeDataSize = 20000;
+    ArchiveOutput out = BuildOverStub(w);
+    ASSERT_EQ(out.volumes.Count(), 2);
+    Scratch folder;
+    std::string path = WriteInstaller(out, folder);
+    struct Insertion {
+        std::string volume;
+        String bytes;
+        int seen = 0;
+    } insertion{folder.File(Std(out.volumeNames.At(1))), out.volumes.At(1)};
+    ASSERT_TRUE(DeleteFileA(insertion.volume.c_str()));
+
+    uidriver::RunOptions options;
+    options.timeout_ms = 60000;
+    options.on_box_context = &insertion;
+    // The first prompt gets a file of four bytes, the second the volume.
+    options.on_box = [](const uidriver::Box&, void* context) {
+        Insertion& in = *static_cast<Insertion*>(context);
+        if (++in.seen == 1) archive_wine::WriteBytes(in.volume, Bytes("1234"));
+        if (in.seen == 2) archive_wine::WriteBytes(in.volume, in.bytes);
+    };
+    std::string target = folder.File("App");
+    uidriver::RunResult run = uidriver::RunAnswering("\"" + path + "\" /d:\"" + target + "\"", options);
+    ASSERT_FALSE(run.timed_out);
+    ASSERT_GE(run.boxes.size(), 2u);
+    EXPECT_EQ(run.boxes[0].text, "Insert disk 3 into drive C:");
+    EXPECT_EQ(run.boxes[0].caption, "27:en");
+    EXPECT_EQ(run.boxes[1].text, "Wrong disk.\r\n\r\nInsert disk 3 into drive C:");
+    String installed;
+    EXPECT_TRUE(archive_wine::ReadBytes(target + "\\random.bin", installed));
+    EXPECT_EQ(Std(installed), RandomBytes(40000, 12));
+    EXPECT_EQ(run.exit_code, 1u);
+}
+
 }  // namespace
