@@ -7,7 +7,6 @@
 #include "ui/message_boxes.h"
 #include "ui/page_frame_win32.h"
 #include "ui/page_ids.h"
-#include "ui/ui_session.h"
 #include "ui/ui_texts.h"
 #include "ui/wizard_pages.h"
 
@@ -15,38 +14,13 @@ namespace {
 
 const int kStyleBox = 0;
 
-// The one-shot hook of the greeting box: when the box activates it gets the
-// installer's small icon and its Close command, and the hook removes itself.
-HHOOK g_greetingHook = nullptr;
-
-void RemoveGreetingHook() {
-    if (g_greetingHook) UnhookWindowsHookEx(g_greetingHook);
-    g_greetingHook = nullptr;
-}
-
-LRESULT CALLBACK GreetingHook(int code, WPARAM wParam, LPARAM lParam) {
-    HHOOK hook = g_greetingHook;
-    if (code == HCBT_ACTIVATE) {
-        HWND box = reinterpret_cast<HWND>(wParam);
-        char className[16] = {};
-        GetClassNameA(box, className, sizeof className);
-        if (lstrcmpA(className, kBoxDialogClass) == 0) {
-            if (void* icon = TheUiSession().smallIcon)
-                SendMessageW(box, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
-            EnableMenuItem(GetSystemMenu(box, FALSE), SC_CLOSE, MF_BYCOMMAND | MF_ENABLED);
-            RemoveGreetingHook();
-        }
-    }
-    return CallNextHookEx(hook, code, wParam, lParam);
-}
-
+// With the small icon (ProductFlags bit 52) the box also gets its Close
+// command; the message boxes' own hook gives it the icon.
 bool ShowGreetingBox(const String& text) {
-    if (TheInstallScript().ProductFlag(kFlagSmallIcon) && !g_greetingHook)
-        g_greetingHook = SetWindowsHookExW(WH_CBT, GreetingHook, nullptr, GetCurrentThreadId());
     String caption = LanguageText(kLangGreetingCaption);
-    int answer = ShowMessage(text.Text(), caption.Text(), kBoxOkCancel, nullptr);
-    // A box that never came up leaves the hook behind.
-    RemoveGreetingHook();
+    int answer = TheInstallScript().ProductFlag(kFlagSmallIcon)
+                     ? ShowMessageWithClose(text.Text(), caption.Text(), kBoxOkCancel)
+                     : ShowMessage(text.Text(), caption.Text(), kBoxOkCancel, nullptr);
     // Only Cancel (or closing the box) stops; a box that could not be shown
     // counts like a page that could not be created.
     return answer != IDCANCEL;

@@ -26,6 +26,9 @@ const unsigned kBoxIconInformation = 0x40;
 // the default owner. Returns the button pressed (0 when no box could be
 // shown, which callers read as neither Yes nor OK).
 int ShowMessage(const char* text, const char* caption, unsigned type, void* owner);
+// ShowMessage with the default owner, whose box also gets the Close command
+// of its system menu when it activates.
+int ShowMessageWithClose(const char* text, const char* caption, unsigned type);
 bool AskYesNo(const char* text, const char* caption);
 bool AskOkCancel(const char* text, const char* caption);
 // The error box (caption: language text 21, or "Error"); nothing for an

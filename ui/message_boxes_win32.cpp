@@ -14,6 +14,8 @@ namespace {
 HWND g_owner = nullptr;
 // The one-shot hook: set before a box is shown, removed at its activation.
 HHOOK g_boxHook = nullptr;
+// The box being shown also gets its Close command enabled (the greeting).
+bool g_boxEnablesClose = false;
 
 bool HasWideWindows() { return SystemVersion().platform == kPlatformNt; }
 
@@ -53,6 +55,7 @@ LRESULT CALLBACK BoxHook(int code, WPARAM wParam, LPARAM lParam) {
                 SetControlText(box, kButtonCancel, LanguageText(kLangCancel));
                 SetControlText(box, kButtonRetry, LanguageText(kLangRetry));
             }
+            if (g_boxEnablesClose) EnableMenuItem(GetSystemMenu(box, FALSE), SC_CLOSE, MF_BYCOMMAND | MF_ENABLED);
             RemoveBoxHook();
         }
     }
@@ -114,6 +117,13 @@ int ShowMessage(const char* text, const char* caption, unsigned type, void* owne
     // A box that never came up leaves its hook behind; it must not relabel
     // the buttons of the next window that is activated.
     RemoveBoxHook();
+    return result;
+}
+
+int ShowMessageWithClose(const char* text, const char* caption, unsigned type) {
+    g_boxEnablesClose = true;
+    int result = ShowMessage(text, caption, type, nullptr);
+    g_boxEnablesClose = false;
     return result;
 }
 
