@@ -2,6 +2,10 @@
 #include "builder/inspect_report.h"
 
 #include <stdio.h>
+#include <stdlib.h>
+
+#include <string>
+#include <vector>
 
 #include "builder/option_names.h"
 #include "builder/report_writer.h"
@@ -40,6 +44,58 @@ std::string Stamp(const FileStamp& t)
         snprintf(buffer, sizeof buffer, "%04d-%02d-%02dT%02d:%02d:%02d", t.year, t.month, t.day, t.hour, t.minute,
                  t.second);
     return buffer;
+}
+
+std::vector<std::string> SplitAt(const std::string& text, char separator)
+{
+    std::vector<std::string> parts(1);
+    for (char c : text) {
+        if (c == separator)
+            parts.emplace_back();
+        else
+            parts.back() += c;
+    }
+    return parts;
+}
+
+// The firewall text line by line: a port (with its protocols) or a program,
+// the exception's name and whether it stays at uninstall. A line without
+// its four fields is shown as damaged: the installer stops on it.
+void WriteFirewallLines(ReportWriter& w, const String& firewallText)
+{
+    std::string text = Utf8(firewallText);
+    for (char& c : text)
+        if (c == '\r')
+            c = '\n';
+    w.BeginArray("firewall_exceptions");
+    for (const std::string& line : SplitAt(text, '\n')) {
+        if (line.empty())
+            continue;
+        std::vector<std::string> fields = SplitAt(line, ';');
+        w.BeginObject(nullptr);
+        if (fields.size() != 4) {
+            w.Text("damaged", line);
+            w.EndObject();
+            continue;
+        }
+        bool isPort = !fields[0].empty() && fields[0].find_first_not_of("0123456789") == std::string::npos;
+        if (isPort) {
+            w.Text("port", fields[0]);
+            long protocols = strtol(fields[2].c_str(), nullptr, 10);
+            std::vector<std::string> words;
+            if (protocols & 1)
+                words.push_back("tcp");
+            if (protocols & 2)
+                words.push_back("udp");
+            w.Words("protocols", words);
+        } else {
+            w.Text("program", fields[0]);
+        }
+        w.Text("name", fields[1]);
+        w.Bool("keep_at_uninstall", fields[3].find('1') != std::string::npos);
+        w.EndObject();
+    }
+    w.EndArray();
 }
 
 void WriteHeader(ReportWriter& w, const InstallerContents& c)
@@ -143,6 +199,7 @@ void WriteScript(ReportWriter& w, const InstallScript& s)
     w.Text("lowest_upgradable_version", Utf8(s.lowestUpgradableVersion));
     w.Text("must_uninstall_version", Utf8(s.mustUninstallVersion));
     w.Text("firewall", Utf8(s.firewallText));
+    WriteFirewallLines(w, s.firewallText);
     static const char* const kStyles[kScriptPageStyles] = {"greeting", "language", "licence", "readme",
                                                            "install_folder", "start_menu_folder", "progress",
                                                            "summary"};

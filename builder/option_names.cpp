@@ -107,10 +107,11 @@ const OptionName kDeletionConditions[] = {
     {"size-at-most", 6, false, ""},
 };
 
+// The show command as the installer reads it: 0 normal, 1 minimized, 2 maximized.
 const OptionName kShowCommands[] = {
-    {"normal", 1, false, ""},
-    {"maximized", 3, false, ""},
-    {"minimized", 7, false, ""},
+    {"normal", 0, false, ""},
+    {"minimized", 1, false, ""},
+    {"maximized", 2, false, ""},
 };
 
 const OptionName kExcludedSystems[] = {

@@ -2,6 +2,7 @@
 // associations, extra uninstall values, firewall exceptions, deletion rules
 // and close-window rules.
 #include "archive/setup_format.h"
+#include "core/nr_registry.h"
 #include "builder/option_names.h"
 #include "builder/project_parts.h"
 
@@ -13,10 +14,11 @@ const char kErrShortcutTarget[] = "a [[shortcut]] needs a non-empty 'target'";
 const char kErrShortcutNowhere[] = "a [[shortcut]] must go somewhere: set desktop, start_menu, startup or extra_folder";
 const char kErrRootTarget[] = "[root_shortcut] needs a non-empty 'target'";
 const char kErrAssociationExtension[] = "an [[association]] needs a non-empty 'extension'";
-const char kErrAssociationClass[] = "an [[association]] needs a non-empty 'class'";
 const char kErrValueName[] = "an [[uninstall_value]] needs a non-empty 'name'";
 const char kErrValueData[] = "an [[uninstall_value]] needs 'data'";
 const char kErrValueNumber[] = "a number value needs decimal digits as its 'data'";
+const char kErrValueRoot[] =
+    "a registry path must begin with \\HKLM\\, \\HKCU\\, \\HKCR\\, \\HKU\\, \\HKCC\\ or \\HKDD\\";
 const char kErrFirewallField[] = "'{}' of a firewall exception can't hold \";\" or a line end";
 const char kErrFirewallName[] = "a [[firewall]] exception needs a non-empty 'name'";
 const char kErrFirewallWhat[] = "a [[firewall]] exception names either a 'port' or a 'program'";
@@ -64,7 +66,7 @@ void ReadShortcuts(ProjectReading& r, TomlSection& root)
         e.startMenu = ReadFlagByte(t, "start_menu");
         e.startup = ReadFlagByte(t, "startup");
         ScriptText(r, t, "extra_folder", e.extraFolder);
-        int show = 1;
+        int show = 0;
         t.Word("show", ShowCommandNames(), show);
         e.showCommand = static_cast<uint8_t>(show);
         e.permanent = ReadFlagByte(t, "permanent");
@@ -96,8 +98,8 @@ void ReadAssociations(ProjectReading& r, TomlSection& root)
         AssociationEntry& e = *r.project->script.associations.AddDefault();
         if (!ScriptText(r, t, "extension", e.extension) || e.extension.IsEmpty())
             t.Fail(kErrAssociationExtension);
-        if (!ScriptText(r, t, "class", e.className) || e.className.IsEmpty())
-            t.Fail(kErrAssociationClass);
+        // Empty: the class the extension already has.
+        ScriptText(r, t, "class", e.className);
         ScriptText(r, t, "description", e.description);
         ScriptText(r, t, "verb", e.verb);
         ScriptText(r, t, "verb_caption", e.verbCaption);
@@ -121,6 +123,12 @@ void ReadUninstallValues(ProjectReading& r, TomlSection& root)
         UninstallValue& e = *r.project->script.uninstallValues.AddDefault();
         if (!ScriptText(r, t, "name", e.name) || e.name.IsEmpty())
             t.Fail(kErrValueName);
+        // A name with a backslash is a registry path; the installer could
+        // not open a key below anything but a known root.
+        RegistryRootId valueRoot;
+        String keyPath;
+        if (e.name.FindChar('\\') >= 0 && !ParseBracketedRoot(e.name.Text(), &valueRoot, &keyPath))
+            t.Fail("name", kErrValueRoot);
         int kind = 1;
         t.Word("kind", UninstallValueKindNames(), kind);
         e.kind = static_cast<uint8_t>(kind);

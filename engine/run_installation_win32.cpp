@@ -24,10 +24,12 @@
 #include "engine/installer_process.h"
 #include "engine/path_variables.h"
 #include "engine/reboot_operations.h"
+#include "engine/registry_entries.h"
 #include "engine/restore_point.h"
 #include "engine/run_checks.h"
 #include "engine/run_state.h"
 #include "engine/run_texts.h"
+#include "engine/shortcuts.h"
 #include "engine/uninstall_registration.h"
 #include "ui/message_boxes.h"
 #include "uninstall/uninstall_data.h"
@@ -121,9 +123,12 @@ void Install(InstallScript& script, RunState& state, ArchiveHost& host) {
     RegisterComponents(script, state, TheInstalledFileLists(), componentTexts);
     Status(kLangStatusShortcuts);
     ThePages().SetProgress(95);
+    InstallShortcuts(script, state, TheInstalledFileLists());
     ThePages().SetProgress(97);
     if (script.ProductFlag(kFlagKeepBackgroundPicture)) SaveUninstallerPicture(script, state);
+    SaveInstallFolderDocuments(script, state);
     ThePages().SetProgress(98);
+    InstallRegistryEntries(script, state);  // product keys, associations, firewall, PATH
     ThePages().SetProgress(99);
     if (script.ProductFlag(kFlagCanUninstall)) RegisterUninstaller(script, state, componentTexts);
 }
@@ -259,6 +264,7 @@ void RunInstallation(ArchiveHost& host) {
     state.product64Bit = script.product64BitRequested;
 
     SetPathRunValuesFunction(RunPathValues);
+    CheckFirewallText(script);  // a damaged line stops the run before anything changes
 
     RunPreliminaryChecks(script, state);
     SettleInstallationFolder(script, state);

@@ -69,6 +69,30 @@ bool RemoveFolderOrThumbs(const String& folder) {
     return DeleteThumbsIn(folder) && RemoveEmptyDirectory(folder);
 }
 
+// The system's folders that shortcuts are made in (desktop, Start menu,
+// Programs and Startup, of the user and of all users): a walk up from a
+// product's link folder ends below them, however empty it leaves them.
+Vector<String> ShellFolderKeys() {
+    Vector<String> keys;
+    for (int allUsers = 0; allUsers < 2; ++allUsers) {
+        String programs = ProgramsMenuFolder(allUsers);
+        const String folders[] = {DesktopFolder(allUsers), programs, ParentFolder(programs),
+                                  StartupFolder(allUsers)};
+        for (const String& folder : folders) {
+            if (!folder.IsEmpty()) keys.Add(FolderKey(folder));
+        }
+    }
+    return keys;
+}
+
+bool IsShellFolder(const String& folder, const Vector<String>& keys) {
+    String key = FolderKey(folder);
+    for (int32_t i = 0; i < keys.Count(); ++i) {
+        if (keys[i] == key) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 bool DeleteThumbsIn(const String& folder) {
@@ -103,12 +127,14 @@ void RemoveListedFolders(UninstallRun& run) {
     // them, since its own turn (later, being shorter) walks on from there.
     HashTable<bool, String> waiting(run.folders.Count());
     for (int32_t i = 0; i < run.folders.Count(); ++i) waiting.Set(FolderKey(run.folders[i]), true);
+    Vector<String> shellFolders = ShellFolderKeys();
     for (int32_t i = 0; i < run.folders.Count(); ++i) {
         String folder = run.folders[i];
         waiting.Remove(FolderKey(folder));
         ShowStatusPath(folder);
         while (!folder.IsEmpty() && !SameFolder(folder, run.installFolder)) {
             if (WithoutTrailingBackslash(folder).Length() <= kRootPathLength) break;
+            if (IsShellFolder(folder, shellFolders)) break;
             if (!RemoveFolderOrThumbs(folder)) break;
             folder = ParentPath(folder);
             if (waiting.Contains(FolderKey(folder))) break;

@@ -168,6 +168,40 @@ TEST(InstallerCommands, InspectJsonListsTheProjectsFilesAndFields)
     EXPECT_EQ(report["status"]["code"].number, 0);
 }
 
+TEST(InstallerCommands, InspectShowsTheRegistryEntries)
+{
+    Built b;
+    // kProject ends inside [flags].
+    std::string extra =
+        "path_in_autoexec = true\n"
+        "[[association]]\nextension = \".wdg\"\nclass = \"!Widget.Document\"\nverb = \"open\"\n"
+        "[[uninstall_value]]\nname = \"\\\\HKCU\\\\Software\\\\Widget\\\\Mode\"\nkind = \"number\"\ndata = \"3\"\n"
+        "[[firewall]]\nport = 8080\nname = \"Widget server\"\nprotocols = [\"tcp\", \"udp\"]\n"
+        "[[firewall]]\nprogram = \"widget.exe\"\nname = \"Widget\"\nkeep_at_uninstall = true\n";
+    ASSERT_EQ(BuildWith(b, b.folder / "setup.exe", extra), 0);
+    ToolRun run = RunTool({"inspect", "--json", b.folder / "setup.exe"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    Json report;
+    ASSERT_TRUE(ParseJson(run.out, report)) << run.out;
+    const Json& script = report["script"];
+    std::vector<std::string> flags;
+    for (const Json& f : script["product_flags"].items)
+        flags.push_back(f.text);
+    EXPECT_NE(std::find(flags.begin(), flags.end(), "path_in_autoexec"), flags.end());
+    EXPECT_EQ(script["associations"][0]["class"].text, "!Widget.Document");
+    EXPECT_EQ(script["uninstall_values"][0]["name"].text, "\\HKCU\\Software\\Widget\\Mode");
+    EXPECT_EQ(script["uninstall_values"][0]["kind"].text, "number");
+    const Json& firewall = script["firewall_exceptions"];
+    ASSERT_EQ(firewall.items.size(), 2u);
+    EXPECT_EQ(firewall[0]["port"].text, "8080");
+    ASSERT_EQ(firewall[0]["protocols"].items.size(), 2u);
+    EXPECT_EQ(firewall[0]["protocols"][1].text, "udp");
+    EXPECT_EQ(firewall[0]["name"].text, "Widget server");
+    EXPECT_FALSE(firewall[0]["keep_at_uninstall"].boolean);
+    EXPECT_EQ(firewall[1]["program"].text, "widget.exe");
+    EXPECT_TRUE(firewall[1]["keep_at_uninstall"].boolean);
+}
+
 TEST(InstallerCommands, ExtractGivesBackTheInputBytes)
 {
     Built b;

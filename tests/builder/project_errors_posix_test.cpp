@@ -41,6 +41,9 @@ std::vector<ErrorCase> ErrorCases()
          head + "[[file]]\nsource = \"a.txt\"\nkind = \"system\"\ndesktop_shortcut = true\n", 6, "kind normal or startup"},
         {"language table not in the order",
          head + "[languages]\norder = [\"English\"]\n[languages.Deutsch]\n", 5, "does not list"},
+        {"registry path below an unknown root",
+         head + "[[uninstall_value]]\nname = \"\\\\HKXX\\\\Software\\\\Acme\\\\Mode\"\ndata = \"1\"\n", 4,
+         "must begin with \\HKLM\\, \\HKCU\\"},
     };
 }
 

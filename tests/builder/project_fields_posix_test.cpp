@@ -140,7 +140,7 @@ std::vector<FieldCase> FieldCases()
              EXPECT_EQ(Std(s.shortcuts.At(0).caption), "Widget");
              EXPECT_EQ(s.shortcuts.At(0).startMenu, 1);
              EXPECT_EQ(s.shortcuts.At(0).desktop, 0);
-             EXPECT_EQ(s.shortcuts.At(0).showCommand, 3);
+             EXPECT_EQ(s.shortcuts.At(0).showCommand, 2);
              ASSERT_EQ(s.associations.Count(), 1);
              EXPECT_EQ(Std(s.associations.At(0).command), "\"%1\"");
              EXPECT_EQ(s.associations.At(0).options, 1u);
@@ -154,6 +154,26 @@ std::vector<FieldCase> FieldCases()
              EXPECT_EQ(s.autoCloseRules.At(0).action, 2);
              EXPECT_EQ(s.autoCloseRules.At(0).phases, 3);
              EXPECT_EQ(Std(s.rootShortcutCaption), "Widget folder");
+         }},
+        {"registry entries: an association with the extension's own class, values in both roots, PATH",
+         std::string(kMinimal) +
+             "[flags]\npath_in_autoexec = true\n"
+             "[[association]]\nextension = \"txt\"\nverb = \"hello\"\ncommand = \"h.exe \\\"%1\\\"\"\n"
+             "[[association]]\nextension = \".wdg\"\nclass = \"!Widget.Document\"\nverb = \"open\"\n"
+             "[[uninstall_value]]\nname = \"\\\\HKLM\\\\Software\\\\Widget\\\\Path\"\nkind = \"expandable\"\n"
+             "data = \"%InstallDir%\"\n"
+             "[[uninstall_value]]\nname = \"\\\\hkcu\\\\Software\\\\Widget\\\\Mode\"\nkind = \"number\"\ndata = \"3\"\n",
+         [](const InstallScript& s) {
+             EXPECT_TRUE(s.ProductFlag(12));
+             ASSERT_EQ(s.associations.Count(), 2);
+             EXPECT_EQ(Std(s.associations.At(0).className), "");
+             EXPECT_EQ(Std(s.associations.At(0).extension), "txt");
+             EXPECT_EQ(Std(s.associations.At(1).className), "!Widget.Document");
+             ASSERT_EQ(s.uninstallValues.Count(), 2);
+             EXPECT_EQ(Std(s.uninstallValues.At(0).name), "\\HKLM\\Software\\Widget\\Path");
+             EXPECT_EQ(s.uninstallValues.At(0).kind, 2);
+             EXPECT_EQ(Std(s.uninstallValues.At(1).name), "\\hkcu\\Software\\Widget\\Mode");
+             EXPECT_EQ(s.uninstallValues.At(1).kind, 4);
          }},
         {"two languages with overrides, German in code page 1252",
          std::string(kMinimal) +
