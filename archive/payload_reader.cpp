@@ -113,6 +113,14 @@ String VolumePrompt(const InstallScript& script, int attempt, int volume, const 
     return prompt;
 }
 
+// A status line from a language text; like every such line it records the
+// time the minimum step time is measured from.
+void ShowStatus(ArchiveHost& host, const InstallScript& script, int textId)
+{
+    host.SetStatusText(LanguageText(script, textId));
+    host.MarkStepTime();
+}
+
 }  // namespace
 
 int SetupArchive::AssembleFileData(ArchiveSource& file, InstallScript& script, ArchiveHost& host)
@@ -156,12 +164,12 @@ int SetupArchive::AssembleFileData(ArchiveSource& file, InstallScript& script, A
             return code;
     }
     host.WaitMinimumStepTime();
-    host.SetStatusText(LanguageText(script, kTextCheckingData));
+    ShowStatus(host, script, kTextCheckingData);
     host.SetProgress(kProgressChecking);
     if (BlockChecksum(area_, dataSize) != header_.dataChecksum)
         return kCorruptDataChecksum;
     host.WaitMinimumStepTime();
-    host.SetStatusText(LanguageText(script, kTextExtracting));
+    ShowStatus(host, script, kTextExtracting);
     host.SetProgress(kProgressExtracting);
     readPosition_ = 0;
     bytesLeft_ = dataSize;
@@ -291,7 +299,7 @@ int SetupArchive::NextFile(int32_t index, ArchiveFileEntry& entry)
             return code;
         if (taken)
             break;
-        host.SetStatusText(LanguageText(*script_, kTextReadingData));
+        ShowStatus(host, *script_, kTextReadingData);
         code = ReadDataBlock();
         if (code != 0)
             return code;

@@ -27,5 +27,7 @@ struct PeSectionLocation {
 const int kSetupSectionMissing = -1;
 
 // `fileSize` bounds the raw-data position: a section whose raw data starts
-// past the end of the file cannot be positioned (code 10).
+// past the end of the file cannot be positioned (code 10); `out` is filled
+// all the same, so that a reader of the mapped image can go on and report
+// the short head in its place.
 int LocateSetupSection(PeReadAt read, void* context, int64_t fileSize, PeSectionLocation* out);

@@ -23,15 +23,28 @@ function(ost_add_test_folders)
     if(NOT tests)
       continue()
     endif()
-    # Helper programs that the folder's tests start (probes/NAME.cpp).
+    # Helper programs that the folder's tests start (probes/NAME.cpp), and
+    # libraries they load (probes/NAME.dll.cpp, built as NAME.dll on its own,
+    # with undecorated export names).
     set(probes "")
     if(WIN32)
       file(GLOB probe_sources CONFIGURE_DEPENDS ${folder}/probes/*.cpp)
       foreach(probe IN LISTS probe_sources)
         get_filename_component(probe_name ${probe} NAME_WE)
-        add_executable(probe_${probe_name} ${probe})
-        set_target_properties(probe_${probe_name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/probes)
-        ost_link_installer(probe_${probe_name})
+        if(probe MATCHES "\\.dll\\.cpp$")
+          add_library(probe_${probe_name} SHARED ${probe})
+          set_target_properties(probe_${probe_name} PROPERTIES PREFIX "" OUTPUT_NAME ${probe_name}
+            RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/probes)
+          target_link_options(probe_${probe_name} PRIVATE -static -static-libgcc -static-libstdc++
+            -Wl,--kill-at)
+        else()
+          add_executable(probe_${probe_name} ${probe})
+          set_target_properties(probe_${probe_name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/probes)
+          ost_link_installer(probe_${probe_name})
+          # Crash reports name the probes' own functions: the system's
+          # debug-help library (under Wine) reads DWARF up to version 4.
+          target_compile_options(probe_${probe_name} PRIVATE -gdwarf-4)
+        endif()
         list(APPEND probes probe_${probe_name})
       endforeach()
     endif()

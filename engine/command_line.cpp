@@ -64,7 +64,47 @@ bool Fail(String* reason, const char* why, const String& atom) {
     return false;
 }
 
+// The offset after `candidate` at the front of `line`, quoted or not; -1
+// when the line does not start with it as a whole word.
+int32_t OffsetAfterWord(const String& line, const String& candidate) {
+    if (candidate.IsEmpty()) return -1;
+    int32_t n = candidate.Length();
+    int32_t start = line.FirstCharIs('"') ? 1 : 0;
+    if (line.Length() < start + n || line.Substring(start, n).CompareNoCase(candidate) != 0) return -1;
+    int32_t end = start + n;
+    if (start == 1) {
+        if (line.CharAt(end) != '"') return -1;
+        return end + 1;
+    }
+    return end == line.Length() || IsWhiteSpace(line.CharAt(end)) ? end : -1;
+}
+
 }  // namespace
+
+String OwnPathFromCommandLine(const String& line, int32_t* optionsAt) {
+    String path;
+    if (line.FirstCharIs('"')) {
+        int32_t close = line.FindChar('"', 1);
+        path = line.Substring(1, close < 0 ? kToEnd : close - 1);
+        *optionsAt = close < 0 ? line.Length() : close + 1;
+    } else {
+        int32_t space = line.FindChar(' ');
+        path = space < 0 ? line : line.Substring(0, space);
+        *optionsAt = space < 0 ? line.Length() : space;
+    }
+    int32_t slash = path.FindLastChar('\\');
+    if (path.FindChar('.', slash + 1) < 0) path.Append(".EXE");
+    return path;
+}
+
+int32_t OptionsAfterPath(const String& line, const String& path) {
+    int32_t at = OffsetAfterWord(line, path);
+    if (at >= 0) return at;
+    int32_t slash = path.FindLastChar('\\');
+    int32_t dot = path.FindLastChar('.');
+    if (dot <= slash) return -1;
+    return OffsetAfterWord(line, path.Substring(0, dot));
+}
 
 bool ParseCommandLine(const char* text, CommandLineOptions* options, String* reason) {
     *options = CommandLineOptions();

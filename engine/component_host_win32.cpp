@@ -123,9 +123,9 @@ void ComponentHost::RegisterFont(const String& fontName, const String& path, boo
     if (key.Open(HKEY_LOCAL_MACHINE, keyPath, 0, kRegAccessReadWrite) != kRegOpenFailed) {
         key.WriteText(fontName.Text(), fileName);
     }
-    // The full path: a font placed outside the Fonts folder (by a
-    // destination override) is found as well.
-    AddFontResourceA(path.Text());
+    // By its file name, as the fonts key names it: the system takes the
+    // file from its Fonts folder, where the uninstaller removes it again.
+    AddFontResourceA(fileName.Text());
     if (!permanent) AppendFontEntry(texts_.fonts, fontName, fileName);
 }
 

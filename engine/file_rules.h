@@ -127,7 +127,9 @@ private:
 
 // With ProductFlags bit 50: makes the process's user the folder's owner and
 // lets the local users change what is in it (read, write, run, delete,
-// inherited by subfolders and files). Logs the action line and outcome.
+// inherited by subfolders and files). Logs the action line and outcome;
+// the outcome is "OK" only when the folder's list, read back, holds the
+// grant (code 50, not supported, when the system did not keep it).
 void GrantFolderRights(const InstallScript& script, const String& folder, OutputStream& log);
 
 // --- Platform layer (file_rules_win32.cpp / file_rules_posix.cpp) ---

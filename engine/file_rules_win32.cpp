@@ -37,6 +37,11 @@ typedef DWORD(WINAPI* GetNamedSecurityInfoFn)(LPCSTR, SE_OBJECT_TYPE, SECURITY_I
 typedef DWORD(WINAPI* SetNamedSecurityInfoFn)(LPSTR, SE_OBJECT_TYPE, SECURITY_INFORMATION, PSID,
                                               PSID, PACL, PACL);
 typedef DWORD(WINAPI* SetEntriesInAclFn)(ULONG, PEXPLICIT_ACCESS_A, PACL, PACL*);
+typedef BOOL(WINAPI* GetAceFn)(PACL, DWORD, LPVOID*);
+typedef BOOL(WINAPI* EqualSidFn)(PSID, PSID);
+
+// The entry must reach every subfolder and file.
+const BYTE kInheritBoth = OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE;
 
 template <class F>
 F LookUp(HMODULE module, const char* name) {
@@ -52,6 +57,8 @@ struct SecurityCalls {
     GetNamedSecurityInfoFn getNamedSecurityInfo;
     SetNamedSecurityInfoFn setNamedSecurityInfo;
     SetEntriesInAclFn setEntriesInAcl;
+    GetAceFn getAce;
+    EqualSidFn equalSid;
 
     bool Load() {
         HMODULE advapi = LoadLibraryA(kAdvapi32);
@@ -63,8 +70,10 @@ struct SecurityCalls {
         getNamedSecurityInfo = LookUp<GetNamedSecurityInfoFn>(advapi, "GetNamedSecurityInfoA");
         setNamedSecurityInfo = LookUp<SetNamedSecurityInfoFn>(advapi, "SetNamedSecurityInfoA");
         setEntriesInAcl = LookUp<SetEntriesInAclFn>(advapi, "SetEntriesInAclA");
+        getAce = LookUp<GetAceFn>(advapi, "GetAce");
+        equalSid = LookUp<EqualSidFn>(advapi, "EqualSid");
         return openProcessToken && getTokenInformation && allocateAndInitializeSid && freeSid &&
-               getNamedSecurityInfo && setNamedSecurityInfo && setEntriesInAcl;
+               getNamedSecurityInfo && setNamedSecurityInfo && setEntriesInAcl && getAce && equalSid;
     }
 };
 
@@ -92,6 +101,47 @@ DWORD TakeOwnership(const SecurityCalls& calls, const String& folder) {
                                        OWNER_SECURITY_INFORMATION, user, nullptr, nullptr, nullptr);
     SetPrivilege(kTakeOwnershipPrivilegeName, false);
     SetPrivilege(kRestorePrivilegeName, false);
+    return error;
+}
+
+// An access mask with its generic rights spelt out as the file rights
+// they stand for.
+DWORD FileRights(DWORD mask) {
+    if (mask & GENERIC_ALL) mask |= FILE_ALL_ACCESS;
+    if (mask & GENERIC_READ) mask |= FILE_GENERIC_READ;
+    if (mask & GENERIC_WRITE) mask |= FILE_GENERIC_WRITE;
+    if (mask & GENERIC_EXECUTE) mask |= FILE_GENERIC_EXECUTE;
+    return mask & ~DWORD(GENERIC_ALL | GENERIC_READ | GENERIC_WRITE | GENERIC_EXECUTE);
+}
+
+// Whether the list holds an entry that grants the local users the granted
+// rights, inherited by subfolders and files. No list at all (a file system
+// without access lists) leaves the folder open to everyone.
+bool ListGrants(const SecurityCalls& calls, PACL acl, PSID users) {
+    if (acl == nullptr) return true;
+    const DWORD wanted = FileRights(kGrantedAccess);
+    for (DWORD i = 0; i < acl->AceCount; ++i) {
+        ACCESS_ALLOWED_ACE* ace = nullptr;
+        if (!calls.getAce(acl, i, reinterpret_cast<LPVOID*>(&ace)) || ace == nullptr) continue;
+        if (ace->Header.AceType != ACCESS_ALLOWED_ACE_TYPE) continue;
+        if ((ace->Header.AceFlags & kInheritBoth) != kInheritBoth) continue;
+        if (!calls.equalSid(users, &ace->SidStart)) continue;
+        if ((FileRights(ace->Mask) & wanted) == wanted) return true;
+    }
+    return false;
+}
+
+// Reads the folder's list back after storing it: a system may accept a list
+// and keep another (Wine keeps no access lists on files and answers from the
+// Unix file mode), and the step must not then be reported as done.
+DWORD CheckStoredGrant(const SecurityCalls& calls, const String& folder, PSID users) {
+    PACL stored = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    DWORD error = calls.getNamedSecurityInfo(folder.Text(), SE_FILE_OBJECT,
+                                             DACL_SECURITY_INFORMATION, nullptr, nullptr, &stored,
+                                             nullptr, &descriptor);
+    if (error == ERROR_SUCCESS && !ListGrants(calls, stored, users)) error = ERROR_NOT_SUPPORTED;
+    if (descriptor) LocalFree(descriptor);
     return error;
 }
 
@@ -124,6 +174,7 @@ DWORD MergeGrant(const SecurityCalls& calls, const String& folder) {
                                                DACL_SECURITY_INFORMATION, nullptr, nullptr, merged,
                                                nullptr);
             LocalFree(merged);
+            if (error == ERROR_SUCCESS) error = CheckStoredGrant(calls, folder, users);
         }
         if (descriptor) LocalFree(descriptor);
     }

@@ -53,6 +53,32 @@ int32_t ClusterSize(const String& folder) {
     return size > 0 && size < 0x7FFFFFFF ? int32_t(size) : kDefaultClusterSize;
 }
 
+String ParentOf(const String& folder) {
+    int32_t slash = folder.FindLastChar('\\');
+    return slash > 2 ? folder.Substring(0, slash) : String();
+}
+
+// Creates the folder with its parents and remembers the highest one that
+// did not exist before.
+bool MakeInstallFolder(RunState& state, const String& folder) {
+    String top;
+    for (String f = folder; !f.IsEmpty() && !DirectoryExists(f); f = ParentOf(f)) top = f;
+    if (!MakeDirectory(folder)) return false;
+    state.createdFolderTop = top;
+    return true;
+}
+
+// A cancel in the folder choice leaves the machine as it was: the folders it
+// created go again while they are empty.
+[[noreturn]] void CancelFolderChoice(const RunState& state) {
+    if (!state.createdFolderTop.IsEmpty()) {
+        String folder = state.installFolder;
+        while (folder.Length() >= state.createdFolderTop.Length() && RemoveEmptyDirectory(folder))
+            folder = ParentOf(folder);
+    }
+    CancelRun();
+}
+
 // The must-uninstall page: the earlier product must go first. Either answer
 // ends the run.
 [[noreturn]] void RequireUninstallFirst(const InstallScript& script, RunState& state) {
@@ -75,30 +101,40 @@ int32_t ClusterSize(const String& folder) {
     StopRun();
 }
 
+// The versions are compared when the script asks for it and both are known.
+bool VersionsCompared(const InstallScript& script, const RunState& state) {
+    return script.ProductFlag(kFlagCompareVersionsOnReinstall) && !state.installedVersion.IsEmpty() &&
+           !script.productVersion.IsEmpty();
+}
+
+// The earlier installation holds the same version or an older one (an
+// upgrade). This is a fact about the two versions, not an answer: it is
+// settled whether or not the reinstall question is shown, so that an
+// automatic run, or one without the question, runs the same batches as an
+// interactive one.
+void ClassifyEarlierVersion(const InstallScript& script, RunState& state) {
+    if (!state.reinstall || !VersionsCompared(script, state)) return;
+    int order = CompareVersions(state.installedVersion, script.productVersion);
+    state.sameVersion = order == 0;
+    state.upgrade = order < 0;
+}
+
 void AskAboutReinstall(const InstallScript& script, RunState& state) {
     if (state.automatic || script.ProductFlag(kFlagNoReinstallQuestion)) return;
     int message = kLangReinstall;
-    if (script.ProductFlag(kFlagCompareVersionsOnReinstall) && !state.installedVersion.IsEmpty() &&
-        !script.productVersion.IsEmpty()) {
-        int order = CompareVersions(state.installedVersion, script.productVersion);
-        if (order == 0) {
-            message = kLangReinstallSameVersion;
-            state.sameVersion = true;
-        } else if (order < 0) {
-            message = kLangReinstallUpgrade;
-            state.upgrade = true;
-        } else {
-            message = kLangReinstallNewerInstalled;
-        }
+    if (VersionsCompared(script, state)) {
+        message = state.sameVersion ? kLangReinstallSameVersion
+                  : state.upgrade   ? kLangReinstallUpgrade
+                                    : kLangReinstallNewerInstalled;
     }
     String question = Lang(message);
     question.AppendTexts("\r\n", state.earlierFolder.Text(), "\r\n\r\n", nullptr);
     question.Append(Lang(kLangReinstallQuestion));
-    if (!AskYesNo(question.Text(), Lang(kLangReinstallCaption).Text())) StopRun();
+    if (!AskYesNo(question.Text(), Lang(kLangReinstallCaption).Text())) StopRunCancelled();
     if (script.ProductFlag(kFlagAskBeforeUpgradingOld) && !state.installedVersion.IsEmpty() &&
         (script.lowestUpgradableVersion.IsEmpty() ||
          CompareVersions(state.installedVersion, script.lowestUpgradableVersion) < 0)) {
-        if (!AskOkCancel(Lang(kLangUpgradeOldVersion).Text(), Lang(kLangWarningCaption).Text())) StopRun();
+        if (!AskOkCancel(Lang(kLangUpgradeOldVersion).Text(), Lang(kLangWarningCaption).Text())) StopRunCancelled();
     }
 }
 
@@ -156,7 +192,7 @@ bool FolderPasses(const InstallScript& script, RunState& state, const String& fo
         String text = LangWith(exists ? kLangFolderExists : kLangFolderNew, folder);
         if (!AskYesNo(text.Text(), Lang(kLangConfirmFolderCaption).Text())) return false;
     }
-    if (!exists && !MakeDirectory(folder)) {
+    if (!exists && !MakeInstallFolder(state, folder)) {
         String text = Lang(kLangCreateFolderFailed);
         text.AppendTexts("\r\n", folder.Text(), "\r\n\r\n", nullptr);
         text.Append(SystemErrorText(GetLastError()));
@@ -200,6 +236,7 @@ int64_t RequiredInstallSize(const String& folder) {
 }
 
 void SettleInstallationFolder(InstallScript& script, RunState& state) {
+    ClassifyEarlierVersion(script, state);
     if (StartsWithRegistryRoot(script.installFolder)) {
         String folder = ReadRegistryFolder(script.installFolder);
         if (folder.IsEmpty()) {
@@ -226,7 +263,7 @@ void SettleInstallationFolder(InstallScript& script, RunState& state) {
     if (!state.automatic && script.ProductFlag(kFlagInstallFolderPage))
         RunFolderLoop(script, state);
     else
-        MakeDirectory(state.installFolder);
+        MakeInstallFolder(state, state.installFolder);
 }
 
 void SettleStartMenuFolder(InstallScript& script, RunState& state) {
@@ -235,6 +272,6 @@ void SettleStartMenuFolder(InstallScript& script, RunState& state) {
         return;
     }
     if (!state.automatic && script.ProductFlag(kFlagStartMenuFolderPage)) {
-        if (!ThePages().ShowStartMenuPage(script.startMenuFolder)) CancelRun();
+        if (!ThePages().ShowStartMenuPage(script.startMenuFolder)) CancelFolderChoice(state);
     }
 }

@@ -4,6 +4,7 @@
 #include <objbase.h>
 
 #include "core/nr_sysinfo.h"
+#include "engine/component_registration.h"
 #include "engine/run_texts.h"
 
 namespace {
@@ -35,6 +36,28 @@ SetRestorePointFunction g_setRestorePoint = nullptr;
 bool g_libraryLoaded = false;
 bool g_holdsSequence = false;
 INT64 g_sequence = 0;
+
+// One call of SRSetRestorePointW. The library is the system's, but a
+// damaged or replaced one must not end the installation: the call runs
+// guarded, and a fault counts as the call's failure.
+struct RestoreCall {
+    RestorePointInfo* info;
+    RestoreStatus* status;
+    BOOL result;
+};
+
+void CallSetRestorePoint(void* context) {
+    RestoreCall& call = *static_cast<RestoreCall*>(context);
+    call.result = g_setRestorePoint(call.info, call.status);
+}
+
+// False when the call faulted; `result` holds the call's own result.
+bool SetRestorePointGuarded(RestorePointInfo& info, RestoreStatus& status, BOOL& result) {
+    RestoreCall call = {&info, &status, FALSE};
+    bool completed = CallGuarded(CallSetRestorePoint, &call);
+    result = completed ? call.result : FALSE;
+    return completed;
+}
 
 bool InitializeComSecurity(String& error) {
     SID_IDENTIFIER_AUTHORITY nt = SECURITY_NT_AUTHORITY;
@@ -121,11 +144,18 @@ bool BeginRestorePoint(const String& description, String& error) {
     RestorePointInfo info = {};
     info.eventType = kBeginSystemChange;
     info.restorePointType = kApplicationInstall;
-    int characters = MultiByteToWideChar(CP_ACP, 0, description.Text(), -1, info.description, kDescriptionCharacters);
+    // Room for 255 characters and the terminator.
+    int characters =
+        MultiByteToWideChar(CP_ACP, 0, description.Text(), -1, info.description, kDescriptionCharacters + 1);
     if (characters == 0) info.description[0] = 0;
     info.description[kDescriptionCharacters] = 0;
     RestoreStatus status = {};
-    if (g_setRestorePoint(&info, &status)) {
+    BOOL begun = FALSE;
+    if (!SetRestorePointGuarded(info, status, begun)) {
+        error = kTextRestoreCrashed;
+        return false;
+    }
+    if (begun) {
         g_sequence = status.sequenceNumber;
         g_holdsSequence = true;
         return true;
@@ -144,5 +174,6 @@ bool CommitRestorePoint() {
     info.sequenceNumber = g_sequence;
     RestoreStatus status = {};
     g_holdsSequence = false;
-    return g_setRestorePoint(&info, &status) != FALSE;
+    BOOL committed = FALSE;
+    return SetRestorePointGuarded(info, status, committed) && committed != FALSE;
 }

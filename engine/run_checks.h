@@ -22,3 +22,6 @@ bool IsAdministrator();
 
 // Ends the run before anything was changed.
 [[noreturn]] void StopRun();
+// The same when the user declined to go on (a page cancelled, a question
+// answered no): an outcome of its own for the distinct exit codes.
+[[noreturn]] void StopRunCancelled();

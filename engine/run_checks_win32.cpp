@@ -7,6 +7,7 @@
 #include "core/nr_format.h"
 #include "core/nr_registry.h"
 #include "core/nr_sysinfo.h"
+#include "engine/admin_requirement.h"
 #include "engine/exit_installer.h"
 #include "engine/installer_pages.h"
 #include "engine/run_texts.h"
@@ -38,7 +39,7 @@ bool ReadUninstallKey(const String& name, uint32_t access, RegistryKey& key) {
 void CheckLanguage(InstallScript& script, RunState& state) {
     if (script.LanguageCount() > 1 && !state.automatic) {
         int chosen = ThePages().ShowLanguagePage(script.currentLanguage);
-        if (chosen == kPageCancelled) StopRun();
+        if (chosen == kPageCancelled) StopRunCancelled();
         script.currentLanguage = chosen;
     }
     ThePages().RefreshBackground();
@@ -58,12 +59,13 @@ void CheckExcludedSystems(const InstallScript& script) {
 }
 
 void CheckAdministrator(const InstallScript& script) {
-    if (script.adminRequirement == 0 || IsAdministrator()) return;
-    if (script.adminRequirement == 1) {
+    AdminRequirement requirement = AdminRequirementOf(script.adminRequirement);
+    if (requirement == kAdminNotNeeded || IsAdministrator()) return;
+    if (requirement == kAdminRequired) {
         ShowError(Lang(kLangAdminRequired).Text());
         StopRun();
     }
-    if (!AskOkCancel(Lang(kLangAdminRecommended).Text(), Lang(kLangWarningCaption).Text())) StopRun();
+    if (!AskOkCancel(Lang(kLangAdminRecommended).Text(), Lang(kLangWarningCaption).Text())) StopRunCancelled();
 }
 
 void CheckMasterProduct(InstallScript& script) {
@@ -116,7 +118,7 @@ void ShowIntroductionPages(const InstallScript& script, const RunState& state) {
         (!state.automatic && !script.ProductFlag(kFlagNoGreeting))) {
         if (!ThePages().ShowGreeting(Lang(kLangGreeting), Lang(kLangSetupCaption),
                                      script.pageStyles[kStyleGreeting]))
-            StopRun();
+            StopRunCancelled();
     }
     if (state.automatic) return;
     for (int list = 0; list < 2; ++list) {
@@ -126,7 +128,7 @@ void ShowIntroductionPages(const InstallScript& script, const RunState& state) {
             String text = i < 0 ? Lang(licence ? kLangLicence : kLangReadme)
                                 : ReplaceTextPlaceholders(script, texts[i]);
             if (text.IsEmpty()) continue;
-            if (ThePages().ShowTextPage(text, licence) == kPageCancelled) StopRun();
+            if (ThePages().ShowTextPage(text, licence) == kPageCancelled) StopRunCancelled();
         }
     }
 }
@@ -146,6 +148,11 @@ void HandOverToUninstallRecord(const InstallScript& script) { TheUninstallRecord
 }  // namespace
 
 void StopRun() { ExitInstaller(1); }
+
+void StopRunCancelled() {
+    NoteInstallationOutcome(kInstallationCancelled);
+    ExitInstaller(1);
+}
 
 bool IsAdministrator() {
     typedef BOOL(WINAPI * IsUserAnAdminFunction)();

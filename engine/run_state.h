@@ -19,6 +19,10 @@ struct RunState {
     bool sameVersion = false;
     bool upgrade = false;
     String installFolder;
+    // The highest folder of the installation folder's path that the folder
+    // choice created (empty when it created none): a cancel before anything
+    // was installed takes it away again.
+    String createdFolderTop;
     String uninstallFolder;
     int64_t requiredSize = 0;
     bool requiredSizeKnown = false;

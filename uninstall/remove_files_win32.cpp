@@ -143,17 +143,14 @@ void RemoveListedFolders(UninstallRun& run) {
 }
 
 void RemoveStartMenuFolders(UninstallRun& run) {
-    String menuFolder = run.productKey.ReadText(kValueProductStartMenu);
-    // Without a product folder of its own the chain would start at the
-    // Programs folder itself, which is not the product's to remove.
-    if (menuFolder.IsBlank()) return;
     String programs = ProgramsMenuFolder(run.shortcutMode == 1);
+    // Without the Programs folder the joined path would be relative.
     if (programs.IsEmpty()) return;
-    String folder = JoinPath(programs, menuFolder);
+    // A blank "ProductStartMenu" starts the chain at the Programs folder.
+    // Only empty folders go, so the walk ends at the first one that still
+    // holds something (the Programs folder holds the Startup folder).
+    String folder = JoinPath(programs, run.productKey.ReadText(kValueProductStartMenu));
     for (int n = 0; n < kStartMenuChainLimit && !folder.IsEmpty(); ++n) {
-        // The chain ends below the Programs folder: it and the folders above
-        // it belong to the system.
-        if (SameFolder(folder, programs)) break;
         if (!RemoveEmptyDirectory(folder)) break;
         folder = ParentPath(folder);
     }
@@ -161,9 +158,13 @@ void RemoveStartMenuFolders(UninstallRun& run) {
 
 void DeleteWholeInstallFolder(UninstallRun& run) {
     if (!run.Flag(kUninstallFlagDeleteFolder)) return;
-    // After a failure the folder still holds the rewritten "Uninstall.DAT"
-    // that the next run needs; the folder goes with that run.
-    if (!run.failureText.IsEmpty()) return;
     if (!MayDeleteWholeFolder(run.installFolder, ProgramFilesFolder(), WindowsFolder())) return;
+    // After a failure the folder still holds the rewritten "Uninstall.DAT"
+    // that the next run needs; the folder goes with that run, and the
+    // failure summary says why it is still there.
+    if (!run.failureText.IsEmpty()) {
+        run.failureText.AppendFormat(kUninstallTextFolderKept, run.installFolder.Text());
+        return;
+    }
     RemoveDirectoryTree(run.installFolder);
 }

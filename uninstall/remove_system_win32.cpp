@@ -9,6 +9,7 @@
 #include "core/nr_path.h"
 #include "core/nr_registry.h"
 #include "core/nr_sysinfo.h"
+#include "engine/component_registration.h"
 #include "engine/path_variables.h"
 #include "engine/standard_folders.h"
 #include "ui/message_boxes.h"
@@ -36,6 +37,18 @@ const IID kFirewallManagerInterface = {
     0xF7898AF5, 0xCAC4, 0x4632, {0xA2, 0xEC, 0xDA, 0x06, 0xE5, 0x11, 0x1A, 0xF2}};
 
 typedef BOOL(WINAPI* SetupUninstallOemInfFunction)(PCSTR, DWORD, PVOID);
+
+// One driver removal. It runs the driver package's installer code, so it
+// runs guarded: a fault ends only this line's removal.
+struct DriverRemoval {
+    SetupUninstallOemInfFunction uninstallInf;
+    const char* name;
+};
+
+void CallUninstallInf(void* context) {
+    DriverRemoval& removal = *static_cast<DriverRemoval*>(context);
+    removal.uninstallInf(removal.name, kSetupForceDelete, nullptr);
+}
 
 // The current firewall profile; null when the service is out of reach.
 INetFwProfile* ConnectFirewall() {
@@ -159,7 +172,8 @@ void RemoveDrivers(UninstallRun& run) {
             if (lines[i].IsBlank()) continue;
             ClearFileAttributes(lines[i], kFileAttributeReadOnly);
             String name = PathNamePart(lines[i]);
-            uninstallInf(name.Text(), kSetupForceDelete, nullptr);
+            DriverRemoval removal = {uninstallInf, name.Text()};
+            CallGuarded(CallUninstallInf, &removal);
         }
     }
     FreeLibrary(setupApi);

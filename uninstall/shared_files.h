@@ -1,7 +1,8 @@
 // Shared files of the uninstall run: the "SharedFiles" value read entry by
 // entry (a quoted full path with its markers), and, in
 // shared_files_win32.cpp, the lowering of each file's "SharedDLLs" use count
-// with the unregistration and deletion of files no longer used.
+// with the unregistration and deletion of files no longer used (the
+// component's own unregistration code runs guarded).
 #pragma once
 
 #include "core/nr_string.h"

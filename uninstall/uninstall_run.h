@@ -6,6 +6,8 @@
 // after a successful run, `ScheduleSelfDelete` (uninstall/self_delete.h).
 #pragma once
 
+#include <stdint.h>
+
 #include "core/nr_string.h"
 
 // True when the run completed without any failure; false when it refused to
@@ -21,3 +23,9 @@ const String& UninstallNotifyAddress();
 const String& UninstallDisplayVersion();
 const String& UninstallInstallFolder();
 const String& UninstallSubfolder();
+
+// The restart after a successful run goes through this call: the system's
+// ShutdownSystem (core/nr_sysinfo.h) unless a test put its own in. Null puts
+// the system's back; the one used before is returned.
+typedef bool (*UninstallRestartCall)(int kind, uint32_t options, uint32_t reason);
+UninstallRestartCall SetUninstallRestartCall(UninstallRestartCall call);

@@ -37,6 +37,8 @@ RunSummary& Summary() {
     return summary;
 }
 
+UninstallRestartCall g_restartCall = &ShutdownSystem;
+
 String ProductKeyPath(const String& productName) {
     return JoinPath(String(kUninstallListKey), productName);
 }
@@ -215,7 +217,9 @@ bool Report(UninstallRun& run) {
     if (run.Flag(kUninstallFlagRestart)) {
         bool restart = run.silent || AskYesNo(LanguageText(kLangRestartQuestion).Text(),
                                               LanguageText(kLangUninstallFailureCaption).Text());
-        if (restart) ShutdownSystem(kShutdownRestart, kShutdownForce, kShutdownReasonInstallation);
+        // No force option: the system then ends only programs that hang,
+        // and the others may still save their work.
+        if (restart) g_restartCall(kShutdownRestart, 0, kShutdownReasonInstallation);
     }
     return true;
 }
@@ -294,6 +298,12 @@ bool Uninstall(const String& productName) {
         TheUninstallProgress().ClosePage();
     }
     return Report(run);
+}
+
+UninstallRestartCall SetUninstallRestartCall(UninstallRestartCall call) {
+    UninstallRestartCall before = g_restartCall;
+    g_restartCall = call != nullptr ? call : &ShutdownSystem;
+    return before;
 }
 
 const String& UninstallNotifyAddress() { return Summary().notifyUrl; }

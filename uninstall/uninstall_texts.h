@@ -20,6 +20,9 @@ const char kUninstallTextNotLoaded[] =
 const char kUninstallTextSharedRegistryError[] =
     "REGISTRY ERROR:  Unable to adjust shared file reference counts.\r\n\r\n";
 const char kUninstallTextFailedFileLine[] = "%s %s\r\n";
+// After a failure the whole-folder deletion keeps the installation folder,
+// which holds the rewritten "Uninstall.DAT" for the next run.
+const char kUninstallTextFolderKept[] = "\r\nThe folder \"%s\" was kept for the next uninstallation.\r\n";
 
 // --- Keys ---
 const char kUninstallListKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";

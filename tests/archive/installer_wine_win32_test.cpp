@@ -215,10 +215,12 @@ void ExpectCorruptBox(const RunOutcome& run, int code, bool scriptTexts)
     std::string tail = "Error code: " + std::to_string(code);
     const std::string& text = run.boxes[0].text;
     EXPECT_EQ(text.substr(text.size() - std::min(text.size(), tail.size())), tail) << text;
-    if (scriptTexts)
+    if (scriptTexts) {
         EXPECT_EQ(text, "Broken Widget. " + tail);
-    else
+        EXPECT_EQ(run.boxes[0].caption, "21:en");
+    } else {
         EXPECT_EQ(text.rfind(kBuiltInStart, 0), 0u) << text;
+    }
     EXPECT_EQ(run.exitCode, 1u);
 }
 
@@ -265,7 +267,9 @@ TEST(RealStubInstaller, EachDamageShowsItsCode)
                          o.executable.Data()[o.peHeaderOffset + kPeNumberOfSections] = 3;
                      }});
     cases.push_back({"raw data offset 0", kCorruptNoRawData, none, keep, SectionEntry(kPeSectionPointerToRawData, 0)});
-    cases.push_back({"raw data past the file", kCorruptSeekRawData, none, keep,
+    // The section itself is read from the mapped image; only the head, read
+    // after the script's texts are known, lies beyond the file's end.
+    cases.push_back({"raw data past the file", kCorruptHeadRead, none, keep,
                      SectionEntry(kPeSectionPointerToRawData, 0x7FFFFFF0)});
     cases.push_back({"head too short for the uninstaller image", kCorruptHeadRead,
                      [](ArchiveWriter& w) {

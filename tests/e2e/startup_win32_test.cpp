@@ -21,6 +21,13 @@ const char kUsageTail[] =
     "/n:\"name\"\tOverride product name.\r\n/u:\"name\"\tUninstall product by name.\r\n"
     "/r:\"program\"\tRun the specified program after a successful installation.";
 
+// The usage tail as a program of another file name shows it.
+std::string UsageTailOf(const std::string& program) {
+    std::string tail = kUsageTail;
+    tail.replace(tail.find("stub.exe"), 8, program);
+    return tail;
+}
+
 struct StartCase {
     const char* arguments;
     std::string text;  // the one box expected, caption "Error"
@@ -67,6 +74,45 @@ TEST(Startup, UnquotedPathWithSpacesFallsBackToModuleName) {
     ASSERT_EQ(run.boxes.size(), 1u);
     EXPECT_EQ(run.boxes[0].text, kNoData);
     EXPECT_EQ(run.exitCode, 1u);
+}
+
+// A program that starts the installer with its application name given may
+// pass the own path unquoted, spaces and all: the options are the text
+// after that path, wherever the C runtime would have cut the line.
+TEST(Startup, OptionsAfterAnUnquotedOwnPathWithSpaces) {
+    e2e::ScratchFolder folder;
+    std::string sub = folder.File("My Apps");
+    ASSERT_TRUE(CreateDirectoryA(sub.c_str(), nullptr));
+    std::string copy = sub + "\\setup stub.exe";
+    ASSERT_TRUE(e2e::CopyTo(e2e::StubPath(), copy));
+    std::string noExtension = copy.substr(0, copy.size() - 4);
+    struct NamedCase {
+        std::string line;
+        std::string text;
+    };
+    const NamedCase cases[] = {
+        {copy + " /a", kNoData},
+        {copy, kNoData},
+        {copy + " /x", "Illegal command line atom:\nx" + UsageTailOf("setup stub.exe")},
+        {copy + "  /d:\"C:\\Some Folder\" /a", kNoData},
+        // Without its extension, as a caller may write it.
+        {noExtension + " /a", kNoData},
+        // A first word that names no file: the text after it.
+        {"installer /a", kNoData},
+        {"installer /x", "Illegal command line atom:\nx" + UsageTailOf("setup stub.exe")},
+    };
+    for (const NamedCase& c : cases) {
+        SCOPED_TRACE(c.line);
+        uidriver::RunOptions options;
+        options.application = copy.c_str();
+        uidriver::RunResult run = uidriver::RunAnswering(c.line, options);
+        ASSERT_TRUE(run.started);
+        ASSERT_FALSE(run.timed_out);
+        ASSERT_EQ(run.boxes.size(), 1u);
+        EXPECT_EQ(run.boxes[0].caption, "Error");
+        EXPECT_EQ(run.boxes[0].text, c.text);
+        EXPECT_EQ(run.exit_code, 1u);
+    }
 }
 
 TEST(FatalRoad, InternalFatalShowsThreeLinesAndExitsWithOne) {

@@ -83,4 +83,55 @@ TEST(CommandLine, UsageTextNamesReasonAndProgram) {
                  "/r:\"program\"\tRun the specified program after a successful installation.");
 }
 
+TEST(CommandLine, OwnPathAtTheFrontOfTheLine) {
+    struct PathCase {
+        const char* line;
+        const char* path;
+        const char* options;  // the text after the path
+    };
+    const PathCase cases[] = {
+        {"\"C:\\My Apps\\setup.exe\" /a", "C:\\My Apps\\setup.exe", " /a"},
+        {"\"C:\\My Apps\\setup\"/a", "C:\\My Apps\\setup.EXE", "/a"},
+        {"\"C:\\Unclosed quote", "C:\\Unclosed quote.EXE", ""},
+        {"setup.exe /a /d:x", "setup.exe", " /a /d:x"},
+        {"C:\\My Apps\\setup.exe /a", "C:\\My.EXE", " Apps\\setup.exe /a"},
+        {"C:\\dir.d\\setup", "C:\\dir.d\\setup.EXE", ""},
+    };
+    for (const PathCase& c : cases) {
+        SCOPED_TRACE(c.line);
+        String line(c.line);
+        int32_t at = -1;
+        EXPECT_STREQ(OwnPathFromCommandLine(line, &at).Text(), c.path);
+        EXPECT_STREQ(line.Substring(at).Text(), c.options);
+    }
+}
+
+TEST(CommandLine, OptionsAfterTheModulePath) {
+    const String module("C:\\Downloads\\My Apps\\setup.exe");
+    struct AfterCase {
+        const char* line;
+        int32_t at;  // -1: the line does not start with the path
+    };
+    const AfterCase cases[] = {
+        {"C:\\Downloads\\My Apps\\setup.exe /a", 30},
+        {"c:\\downloads\\MY APPS\\SETUP.EXE\t/a", 30},
+        {"C:\\Downloads\\My Apps\\setup.exe", 30},
+        {"\"C:\\Downloads\\My Apps\\setup.exe\" /a", 32},
+        {"C:\\Downloads\\My Apps\\setup /a", 26},
+        {"\"C:\\Downloads\\My Apps\\setup\"/a", 28},
+        {"C:\\Downloads\\My Apps\\setup.exe.bak /a", -1},
+        {"C:\\Downloads\\My Apps\\setupx /a", -1},
+        {"\"C:\\Downloads\\My Apps\\setup.exe /a", -1},
+        {"installer /a", -1},
+        {"", -1},
+    };
+    for (const AfterCase& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(OptionsAfterPath(String(c.line), module), c.at);
+    }
+    // A module name without an extension is only matched whole.
+    EXPECT_EQ(OptionsAfterPath(String("C:\\Tools\\setup /a"), String("C:\\Tools\\setup")), 14);
+    EXPECT_EQ(OptionsAfterPath(String("C:\\Tools\\x /a"), String("C:\\Tools\\x.y\\setup")), -1);
+}
+
 }  // namespace

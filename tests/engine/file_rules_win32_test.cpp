@@ -214,16 +214,43 @@ TEST(FileRulesWin32, MissingFolderAndAbsentDrive) {
                                 "\r\nDrive " + letter + ": is not present.\r\n");
 }
 
-DWORD AccessEntryCount(const String& folder) {
+// What the folder's stored list grants the local users: whether an
+// entry lets them change files, inherited by subfolders and files, and
+// whether any of their own entries (not inherited from the parent) also
+// holds the rights to change the list or take ownership.
+struct UsersGrant {
+    bool mayChange = false;
+    bool mayChangeList = false;
+};
+
+UsersGrant StoredUsersGrant(const String& folder) {
+    UsersGrant grant;
     PACL acl = nullptr;
     PSECURITY_DESCRIPTOR descriptor = nullptr;
-    if (GetNamedSecurityInfoA(folder.Text(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr,
-                              nullptr, &acl, nullptr, &descriptor) != ERROR_SUCCESS) {
-        return 0;
+    EXPECT_EQ(GetNamedSecurityInfoA(folder.Text(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr,
+                                    nullptr, &acl, nullptr, &descriptor),
+              DWORD(ERROR_SUCCESS));
+    SID_IDENTIFIER_AUTHORITY nt = {SECURITY_NT_AUTHORITY};
+    PSID users = nullptr;
+    EXPECT_TRUE(AllocateAndInitializeSid(&nt, 2, SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_USERS,
+                                         0, 0, 0, 0, 0, 0, &users));
+    GENERIC_MAPPING files = {FILE_GENERIC_READ, FILE_GENERIC_WRITE, FILE_GENERIC_EXECUTE, FILE_ALL_ACCESS};
+    for (DWORD i = 0; acl && users && i < acl->AceCount; ++i) {
+        ACCESS_ALLOWED_ACE* ace = nullptr;
+        if (!GetAce(acl, i, reinterpret_cast<void**>(&ace)) || ace->Header.AceType != ACCESS_ALLOWED_ACE_TYPE) continue;
+        if (!EqualSid(users, &ace->SidStart)) continue;
+        DWORD rights = ace->Mask;
+        MapGenericMask(&rights, &files);
+        const BYTE inherit = OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE;
+        if ((ace->Header.AceFlags & inherit) == inherit && (rights & FILE_GENERIC_WRITE) == FILE_GENERIC_WRITE &&
+            (rights & DELETE) != 0)
+            grant.mayChange = true;
+        if ((ace->Header.AceFlags & INHERITED_ACE) == 0 && (rights & (WRITE_DAC | WRITE_OWNER)) != 0)
+            grant.mayChangeList = true;
     }
-    DWORD count = acl ? acl->AceCount : 0;
-    LocalFree(descriptor);
-    return count;
+    if (users) FreeSid(users);
+    if (descriptor) LocalFree(descriptor);
+    return grant;
 }
 
 TEST(FileRulesWin32, GrantingRights) {
@@ -239,46 +266,24 @@ TEST(FileRulesWin32, GrantingRights) {
                                        "\"...FAILED code 3: " + SystemErrorText(3) + "\r\n\r\n")
                                           .Text());
 
-    DWORD entriesBefore = AccessEntryCount(h.Folders().installFolder);
     MemoryStream second;
     GrantFolderRights(h.Script(), h.Folders().installFolder, second);
     std::string text = second.Buffer().Text();
     std::string head = "Granting rights to directory \"" + std::string(h.Folders().installFolder.Text()) + "\"...";
     EXPECT_EQ(text.substr(0, head.size()), head);
-    EXPECT_EQ(text.substr(head.size()), "OK\r\n");
 
-    // The folder's list now lets the local users change files, inherited,
-    // without the rights to change the list itself or take ownership. Wine
-    // accepts a new list but answers later reads from the Unix file mode,
-    // so the entries can only be looked at where the list was kept.
-    // Wine answers later reads from the Unix file mode, so the entries can
-    // only be looked at on Windows itself.
-    if (GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version")) return;
-    if (AccessEntryCount(h.Folders().installFolder) == entriesBefore) return;
-    PACL acl = nullptr;
-    PSECURITY_DESCRIPTOR descriptor = nullptr;
-    ASSERT_EQ(GetNamedSecurityInfoA(h.Folders().installFolder.Text(), SE_FILE_OBJECT,
-                                    DACL_SECURITY_INFORMATION, nullptr, nullptr, &acl, nullptr,
-                                    &descriptor),
-              DWORD(ERROR_SUCCESS));
-    SID_IDENTIFIER_AUTHORITY nt = {SECURITY_NT_AUTHORITY};
-    PSID users = nullptr;
-    ASSERT_TRUE(AllocateAndInitializeSid(&nt, 2, SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_USERS,
-                                         0, 0, 0, 0, 0, 0, &users));
-    bool granted = false;
-    for (DWORD i = 0; acl && i < acl->AceCount; ++i) {
-        ACCESS_ALLOWED_ACE* ace = nullptr;
-        if (!GetAce(acl, i, reinterpret_cast<void**>(&ace)) || ace->Header.AceType != ACCESS_ALLOWED_ACE_TYPE) continue;
-        if (!EqualSid(users, &ace->SidStart)) continue;
-        granted = true;
-        EXPECT_EQ(ace->Header.AceFlags & (OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE),
-                  OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE);
-        EXPECT_EQ(ace->Mask & (WRITE_DAC | WRITE_OWNER | GENERIC_ALL), 0u);
-        EXPECT_NE(ace->Mask & (GENERIC_WRITE | FILE_WRITE_DATA), 0u);
+    // The outcome is what the folder's list, read back, really holds. Where
+    // the system keeps the list, the local users may now change files, and
+    // were given no rights over the list itself or the ownership. Wine keeps
+    // no access lists on files (its answers come from the Unix file mode),
+    // so there the step must say that it failed.
+    UsersGrant grant = StoredUsersGrant(h.Folders().installFolder);
+    EXPECT_FALSE(grant.mayChangeList);
+    if (grant.mayChange) {
+        EXPECT_EQ(text.substr(head.size()), "OK\r\n");
+    } else {
+        EXPECT_EQ(text.substr(head.size()), "FAILED code 50: " + std::string(SystemErrorText(50).Text()) + "\r\n\r\n");
     }
-    EXPECT_TRUE(granted);
-    FreeSid(users);
-    LocalFree(descriptor);
 }
 
 }  // namespace

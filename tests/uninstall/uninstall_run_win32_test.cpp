@@ -13,7 +13,10 @@
 #include "archive/install_script.h"
 #include "core/nr_file.h"
 #include "core/nr_path.h"
+#include "core/nr_sysinfo.h"
+#include "engine/standard_folders.h"
 #include "tests/uninstall/uninstall_fixture.h"
+#include "tests/uninstall/uninstall_run_fixture_win32.h"
 #include "uidriver.h"
 #include "uninstall/uninstall_data.h"
 #include "uninstall/uninstall_progress.h"
@@ -23,204 +26,6 @@
 using namespace uninstall_test;
 
 namespace {
-
-const char kUninstallList[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
-const char kSharedDlls[] = "Software\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs";
-const int kStubTimeoutMs = 60000;
-
-int gProductCounter = 0;
-
-// A temporary folder of this program's own, with a space in its name as
-// many user profiles have: every successful run writes its self-deleting
-// batch there and starts it by its short path.
-class OwnTemporaryFolder : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        folder_ = new uidriver::ScratchFolder("ost uninstall temp");
-        std::string path = folder_->Path() + "\\";
-        SetEnvironmentVariableA("TEMP", path.c_str());
-        SetEnvironmentVariableA("TMP", path.c_str());
-    }
-    void TearDown() override { delete folder_; }
-
-private:
-    uidriver::ScratchFolder* folder_ = nullptr;
-};
-
-::testing::Environment* const kOwnTemporaryFolder =
-    ::testing::AddGlobalTestEnvironment(new OwnTemporaryFolder);
-
-std::string UniqueName()
-{
-    return "OstrivaneTest-" + std::to_string(GetCurrentProcessId()) + "-" +
-           std::to_string(GetTickCount()) + "-" + std::to_string(++gProductCounter);
-}
-
-bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
-
-void WriteFileText(const std::string& path, const std::string& text)
-{
-    ASSERT_EQ(SaveFile(Str(path), Str(text)), kFileOk) << path;
-}
-
-std::string ReadFileText(const std::string& path)
-{
-    String text;
-    if (LoadFile(Str(path), text) != kFileOk) return "<missing>";
-    return Std(text);
-}
-
-void SetText(HKEY root, const std::string& key, const char* name, const std::string& value)
-{
-    HKEY k;
-    ASSERT_EQ(RegCreateKeyExA(root, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, nullptr), ERROR_SUCCESS);
-    RegSetValueExA(k, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()), DWORD(value.size() + 1));
-    RegCloseKey(k);
-}
-
-void SetNumber(HKEY root, const std::string& key, const char* name, DWORD value)
-{
-    HKEY k;
-    ASSERT_EQ(RegCreateKeyExA(root, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, nullptr), ERROR_SUCCESS);
-    RegSetValueExA(k, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
-    RegCloseKey(k);
-}
-
-bool KeyExists(HKEY root, const std::string& key)
-{
-    HKEY k;
-    if (RegOpenKeyExA(root, key.c_str(), 0, KEY_READ, &k) != ERROR_SUCCESS) return false;
-    RegCloseKey(k);
-    return true;
-}
-
-// The value as text ("<absent>" when missing; numbers in decimal).
-std::string ValueOf(HKEY root, const std::string& key, const char* name)
-{
-    HKEY k;
-    if (RegOpenKeyExA(root, key.c_str(), 0, KEY_READ, &k) != ERROR_SUCCESS) return "<absent>";
-    char data[2048] = {};
-    DWORD size = sizeof data - 1, type = 0;
-    LONG result = RegQueryValueExA(k, name, nullptr, &type, reinterpret_cast<BYTE*>(data), &size);
-    RegCloseKey(k);
-    if (result != ERROR_SUCCESS) return "<absent>";
-    if (type == REG_DWORD) return std::to_string(*reinterpret_cast<DWORD*>(data));
-    return data;
-}
-
-// A product installed by hand: its uninstall key, its folder under a scratch
-// folder, and "Uninstall.DAT" in the uninstall sub-folder. Removes whatever
-// is left of it when it goes.
-class FakeProduct {
-public:
-    FakeProduct() : name_(UniqueName()), folder_(Std(scratch_.Path()) + "\\App")
-    {
-        CreateDirectoryA(folder_.c_str(), nullptr);
-        CreateDirectoryA(UninstallFolderPath().c_str(), nullptr);
-        script_ = ScriptWithTexts("Banner");
-        script_.texts.At(10) = "Failed:\r\n%s";
-        record_.SetFolder(Str(UninstallFolderPath()));
-        SetText(HKEY_LOCAL_MACHINE, Key(), "DisplayName", "Ostrivane Test Product");
-        SetText(HKEY_LOCAL_MACHINE, Key(), "InstallLocation", folder_);
-        SetText(HKEY_LOCAL_MACHINE, Key(), "UninstallSubdir", "uninst");
-        SetText(HKEY_LOCAL_MACHINE, Key(), "ProductFlags", "0");
-    }
-    ~FakeProduct()
-    {
-        SHDeleteKeyA(HKEY_LOCAL_MACHINE, Key().c_str());
-        for (const std::string& path : sharedValues_) {
-            HKEY k;
-            if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kSharedDlls, 0, KEY_ALL_ACCESS, &k) == ERROR_SUCCESS) {
-                RegDeleteValueA(k, path.c_str());
-                RegCloseKey(k);
-            }
-        }
-        for (const std::string& key : extraKeys_)
-            SHDeleteKeyA(key.front() == 'U' ? HKEY_CURRENT_USER : HKEY_CLASSES_ROOT, key.substr(1).c_str());
-    }
-
-    const std::string& Name() const { return name_; }
-    std::string Key() const { return kUninstallList + name_; }
-    const std::string& Folder() const { return folder_; }
-    std::string UninstallFolderPath() const { return folder_ + "\\uninst"; }
-    std::string DataPath() const { return UninstallFolderPath() + "\\Uninstall.DAT"; }
-    std::string Scratch() const { return Std(scratch_.Path()); }
-
-    // A file written now and listed in the record.
-    std::string AddFile(const std::string& relative, bool listed = true)
-    {
-        std::string path = folder_ + "\\" + relative;
-        std::string parent = path.substr(0, path.rfind('\\'));
-        MakeFolder(parent);
-        WriteFileText(path, "content of " + relative);
-        if (listed) record_.AddPath(Str(path), kPathKindFile);
-        return path;
-    }
-    std::string AddFolder(const std::string& relative)
-    {
-        std::string path = folder_ + "\\" + relative;
-        MakeFolder(path);
-        record_.AddPath(Str(path), kPathKindFolder);
-        return path;
-    }
-    // Keys the test made that the run may leave (removed at the end): "U"
-    // for HKCU, "C" for HKEY_CLASSES_ROOT.
-    void ForgetKeyLater(const std::string& taggedKey) { extraKeys_.push_back(taggedKey); }
-    void ForgetSharedValueLater(const std::string& path) { sharedValues_.push_back(path); }
-
-    UninstallRecord& Record() { return record_; }
-    void Save() { ASSERT_TRUE(SaveUninstallRecord(record_, script_)) << DataPath(); }
-
-private:
-    static void MakeFolder(const std::string& path)
-    {
-        for (size_t p = path.find('\\', 3); ; p = path.find('\\', p + 1)) {
-            CreateDirectoryA(path.substr(0, p).c_str(), nullptr);
-            if (p == std::string::npos) break;
-        }
-    }
-
-    ScratchFolder scratch_;
-    std::string name_;
-    std::string folder_;
-    InstallScript script_;
-    UninstallRecord record_;
-    std::vector<std::string> extraKeys_;
-    std::vector<std::string> sharedValues_;
-};
-
-// Runs the uninstall in this process without boxes.
-bool UninstallSilently(const std::string& name)
-{
-    TheInstallScript().automatic = true;
-    bool result = Uninstall(Str(name));
-    TheInstallScript().automatic = false;
-    return result;
-}
-
-// Runs a copy of the stub beside the product: a successful run hands its
-// own file to its self-deleting batch, which must never be the build's stub.
-uidriver::RunResult RunStub(const FakeProduct& product, const std::string& arguments,
-                            std::string program = std::string())
-{
-    if (program.empty()) {
-        program = product.Scratch() + "\\stub-copy.exe";
-        if (!Exists(program)) {
-            EXPECT_TRUE(CopyFileA(OST_STUB_PATH, program.c_str(), FALSE));
-        }
-    }
-    uidriver::RunOptions options;
-    options.timeout_ms = kStubTimeoutMs;
-    return uidriver::RunAnswering("\"" + program + "\" " + arguments, options);
-}
-
-std::string Boxes(const uidriver::RunResult& run)
-{
-    std::string out;
-    for (const auto& box : run.boxes) out += "[" + box.caption + "] " + box.text + "\n";
-    return out;
-}
 
 TEST(UninstallRun, RemovesFilesFoldersRegistryAndTheKey)
 {
@@ -458,8 +263,83 @@ TEST(UninstallRun, FontsAndTheStartMenuChain)
     EXPECT_FALSE(fontFileLeft);
     EXPECT_EQ(fontValue, "<absent>");
     EXPECT_FALSE(menuLeft);
-    // The chain ends below the Programs folder, even when that is empty.
+    // The chain stops at the Programs folder, which still holds others.
     EXPECT_TRUE(Exists(programs));
+}
+
+// The system's folders, except that the user's Programs folder is one of
+// the test's.
+class ProgramsFolderLookup : public PathLookup {
+public:
+    explicit ProgramsFolderLookup(const std::string& programs) : programs_(Str(programs)) {}
+    String ShellFolder(int folderNumber) override
+    {
+        return folderNumber == CSIDL_PROGRAMS ? programs_ : system_.ShellFolder(folderNumber);
+    }
+    String RegistryText(bool currentUser, const char* valuePath) override
+    {
+        return system_.RegistryText(currentUser, valuePath);
+    }
+    String WindowsFolder() override { return system_.WindowsFolder(); }
+    String SystemFolder() override { return system_.SystemFolder(); }
+    String TempPath() override { return system_.TempPath(); }
+    bool Is64BitSystem() override { return system_.Is64BitSystem(); }
+    bool IsNtFamily() override { return system_.IsNtFamily(); }
+    String EnvironmentValue(const char* name) override { return system_.EnvironmentValue(name); }
+    bool ExpandEnvironment(String& text) override { return system_.ExpandEnvironment(text); }
+    String ModulePath() override { return system_.ModulePath(); }
+
+private:
+    PathLookup& system_ = SystemPathLookup();
+    String programs_;
+};
+
+TEST(UninstallRun, StartMenuChainFromTheProductsFolderUpwards)
+{
+    struct Case {
+        const char* what;
+        const char* startMenu;    // the "ProductStartMenu" value
+        const char* otherFolder;  // below Programs, not the product's; null for none
+        // The deepest of Menu\Programs\Product\Tools that is left.
+        const char* deepestLeft;
+    } cases[] = {
+        // Only empty folders go, the Programs folder too once it is empty.
+        {"product folder", "Product\\Tools", nullptr, ""},
+        {"another program's folder", "Product\\Tools", "Other", "Menu\\Programs"},
+        // Without a folder of its own the chain starts at the Programs folder.
+        {"blank value", "  ", nullptr, ""},
+        {"blank value, Programs in use", "", "Other", "Menu\\Programs"},
+        {"folder still in use", "Product\\Tools", "Product\\Tools\\Mine", "Menu\\Programs\\Product\\Tools"},
+    };
+    for (const Case& c : cases) {
+        FakeProduct product;
+        product.AddFile("app.exe");
+        std::string menu = product.Scratch() + "\\Menu";
+        std::string programs = menu + "\\Programs";
+        CreateDirectoryA(menu.c_str(), nullptr);
+        CreateDirectoryA(programs.c_str(), nullptr);
+        if (!Str(c.startMenu).IsBlank()) {
+            CreateDirectoryA((programs + "\\Product").c_str(), nullptr);
+            CreateDirectoryA((programs + "\\" + c.startMenu).c_str(), nullptr);
+        }
+        if (c.otherFolder) CreateDirectoryA((programs + "\\" + c.otherFolder).c_str(), nullptr);
+        SetText(HKEY_LOCAL_MACHINE, product.Key(), "ProductStartMenu", c.startMenu);
+        product.Save();
+
+        ProgramsFolderLookup lookup(programs);
+        PathLookup* before = SetPathLookup(&lookup);
+        bool done = UninstallSilently(product.Name());
+        SetPathLookup(before == &SystemPathLookup() ? nullptr : before);
+
+        EXPECT_TRUE(done) << c.what;
+        std::string deepest;
+        for (const char* part : {"Menu", "Menu\\Programs", "Menu\\Programs\\Product", "Menu\\Programs\\Product\\Tools"}) {
+            if (Exists(product.Scratch() + "\\" + part)) deepest = part;
+        }
+        EXPECT_EQ(deepest, c.deepestLeft) << c.what;
+        // The chain's walk ends at the first folder that still holds something.
+        EXPECT_TRUE(Exists(product.Scratch())) << c.what;
+    }
 }
 
 TEST(UninstallRun, WholeFolderDeletionWithBit10)
@@ -483,6 +363,58 @@ TEST(UninstallRun, WholeFolderDeletionWithBit10)
     ASSERT_TRUE(UninstallSilently(product.Name()));
     EXPECT_FALSE(Exists(unlisted));
     EXPECT_FALSE(Exists(product.Folder()));
+}
+
+// Stands in for the system's restart and records what the run asked for.
+struct RestartRequest {
+    int calls = 0;
+    int kind = -1;
+    uint32_t options = 0xFFFFFFFFu;
+    uint32_t reason = 0;
+};
+RestartRequest gRestart;
+
+bool RecordRestart(int kind, uint32_t options, uint32_t reason)
+{
+    ++gRestart.calls;
+    gRestart.kind = kind;
+    gRestart.options = options;
+    gRestart.reason = reason;
+    return true;
+}
+
+TEST(UninstallRun, TheRestartForcesOnlyProgramsThatDoNotRespond)
+{
+    UninstallRestartCall before = SetUninstallRestartCall(&RecordRestart);
+    gRestart = RestartRequest();
+    {
+        // A failed run (a file held open) never restarts.
+        FakeProduct product;
+        std::string held = product.AddFile("held.dll");
+        SetText(HKEY_LOCAL_MACHINE, product.Key(), "ProductFlags", std::to_string(1ull << 45));
+        product.Save();
+        HANDLE handle = CreateFileA(held.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        EXPECT_NE(handle, INVALID_HANDLE_VALUE);
+        EXPECT_FALSE(UninstallSilently(product.Name()));
+        CloseHandle(handle);
+        EXPECT_EQ(gRestart.calls, 0);
+    }
+    FakeProduct product;
+    std::string app = product.AddFile("app.exe");
+    SetText(HKEY_LOCAL_MACHINE, product.Key(), "ProductFlags", std::to_string(1ull << 45));
+    product.Save();
+    bool done = UninstallSilently(product.Name());
+    SetUninstallRestartCall(before);
+
+    ASSERT_TRUE(done);
+    EXPECT_FALSE(Exists(app));
+    // A silent run restarts at once. Without the force option the system
+    // ends only programs that hang (EWX_FORCEIFHUNG); the others are asked
+    // and may save their work.
+    ASSERT_EQ(gRestart.calls, 1);
+    EXPECT_EQ(gRestart.kind, kShutdownRestart);
+    EXPECT_EQ(gRestart.options, 0u);
+    EXPECT_EQ(gRestart.reason, 0x80040002u);
 }
 
 TEST(UninstallRunStartChecks, EachRefusalHasItsMessageAndChangesNothing)
@@ -559,6 +491,34 @@ TEST(UninstallRunStub, BoxesOfASuccessfulAndAFailedRun)
     EXPECT_EQ(done.exit_code, 0u);
     EXPECT_FALSE(Exists(held));
     EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, product.Key()));
+}
+
+TEST(UninstallRunStub, AFolderKeptForTheNextRunIsNamedInTheSummary)
+{
+    // With bit 10 the whole folder would go, but after a failure it holds
+    // the rewritten "Uninstall.DAT" that the next run needs.
+    FakeProduct product;
+    std::string held = product.AddFile("held.dll");
+    std::string unlisted = product.AddFile("later\\created.txt", false);
+    SetText(HKEY_LOCAL_MACHINE, product.Key(), "ProductFlags", std::to_string(1ull << 10));
+    product.Save();
+
+    HANDLE handle = CreateFileA(held.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(handle, INVALID_HANDLE_VALUE);
+    uidriver::RunResult failed = RunStub(product, "/u:\"" + product.Name() + "\"");
+    CloseHandle(handle);
+    ASSERT_FALSE(failed.timed_out);
+    ASSERT_EQ(failed.boxes.size(), 2u) << Boxes(failed);
+    EXPECT_EQ(failed.boxes[1].text, "Failed:\r\ntext 58 " + held + "\r\n\r\nThe folder \"" + product.Folder() +
+                                        "\" was kept for the next uninstallation.\r\n");
+    EXPECT_TRUE(Exists(unlisted));
+    EXPECT_TRUE(Exists(product.DataPath()));
+
+    uidriver::RunResult done = RunStub(product, "/a /u:\"" + product.Name() + "\"");
+    ASSERT_FALSE(done.timed_out);
+    EXPECT_TRUE(done.boxes.empty()) << Boxes(done);
+    for (int i = 0; i < 300 && Exists(product.Folder()); ++i) Sleep(100);
+    EXPECT_FALSE(Exists(product.Folder()));
 }
 
 TEST(UninstallRunStub, TheUninstallerCopyAndItsFoldersGoAfterTheRun)
