@@ -64,3 +64,6 @@ const int kOptionReinstallBatchSameVersionOnly = 0;
 const int kOptionRestorePoint = 1;
 const int kOptionFirstDocumentChecked = 2;
 const int kOptionBuildUninstallerImage = 3;
+// The installation ends with a code that tells its outcome (0, 1602, 1603,
+// 3010) instead of 1. Stubs that predate the bit ignore it and end with 1.
+const int kOptionDistinctExitCodes = 4;

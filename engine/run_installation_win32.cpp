@@ -26,11 +26,13 @@
 #include "engine/reboot_operations.h"
 #include "engine/registry_entries.h"
 #include "engine/restore_point.h"
+#include "engine/restore_point_text.h"
 #include "engine/run_checks.h"
 #include "engine/run_state.h"
 #include "engine/run_texts.h"
 #include "engine/shortcuts.h"
 #include "engine/uninstall_registration.h"
+#include "net/removal_notice.h"
 #include "ui/message_boxes.h"
 #include "uninstall/uninstall_data.h"
 #include "uninstall/uninstall_record.h"
@@ -62,8 +64,7 @@ void MakeRestorePoint(InstallScript& script) {
     if (!script.InstallOption(kOptionRestorePoint)) return;
     Status(kLangStatusRestorePoint);
     LogText(kTextCreatingRestorePoint);
-    String description = script.productName;
-    if (!script.productVersion.IsEmpty()) description.AppendTexts(" ", script.productVersion.Text(), nullptr);
+    String description = RestorePointDescription(script.productName, script.productVersion);
     String error;
     if (BeginRestorePoint(description, error)) {
         LogText("OK\r\n");
@@ -189,7 +190,7 @@ void Finish(InstallScript& script, RunState& state) {
     const String& notice = state.upgrade     ? script.endTexts[kEndNoticeUpgrade]
                            : state.reinstall ? script.endTexts[kEndNoticeReinstall]
                                              : script.endTexts[kEndNoticeNewInstall];
-    (void)notice;  // the notice fetch is started here once the network client exists
+    StartRemovalNotice(notice, script.productVersion);
 
     NotifyDesktopChanged(script);
     if (script.InstallOption(kOptionRestorePoint) && !CommitRestorePoint()) LogText(kTextRestorePointCommitFailed);
@@ -203,7 +204,11 @@ void Finish(InstallScript& script, RunState& state) {
     }
     FinishLog(state.reinstall, true, FailureText());
 
-    if (script.ProductFlag(kFlagRestartNeeded) || RestartRequired()) {
+    bool restartNeeded = script.ProductFlag(kFlagRestartNeeded) || RestartRequired();
+    NoteInstallationOutcome(!FailureText().IsEmpty() ? kInstallationFailed
+                            : restartNeeded          ? kInstallationRestartNeeded
+                                                     : kInstallationInstalled);
+    if (restartNeeded) {
         if (state.automatic && !script.ProductFlag(kFlagAskBeforeRestartWhenAutomatic))
             state.restarting = true;
         else

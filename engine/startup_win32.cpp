@@ -7,15 +7,19 @@
 #include "archive/install_script.h"
 #include "archive/installer_archive.h"
 #include "archive/pe_sections.h"
+#include "archive/setup_format.h"
 #include "core/nr_fatal.h"
 #include "core/nr_file.h"
+#include "crash/installer_crash.h"
 #include "engine/command_line.h"
 #include "engine/engine_texts.h"
 #include "engine/exit_installer.h"
 #include "engine/installer_host.h"
 #include "engine/installer_process.h"
 #include "engine/run_installation.h"
+#include "engine/run_texts.h"
 #include "engine/window_pages.h"
+#include "net/removal_notice.h"
 #include "ui/background_window.h"
 #include "ui/message_boxes.h"
 #include "ui/ui_session.h"
@@ -56,24 +60,30 @@ void EnableTakeOwnershipPrivilege() {
     CloseHandle(token);
 }
 
-// The own executable as the process's command line names it: the quoted
-// first word, or the text up to the first space; ".EXE" is added when the
-// name has no extension. An empty command line gives the module file name.
-String OwnPathFromCommandLine() {
+// The own executable, opened for reading under the path the command line
+// names, else under the module file name; and the options, the text after
+// that path. A program that starts the installer with its application name
+// may give the path unquoted with spaces in it: the first open then fails,
+// and the options follow the module's path rather than the first word (the
+// C runtime's `runtimeTail`, used when the line does not start with that
+// path). On failure the file is null and `error` holds the second open's
+// result.
+DiskFile* OpenOwnFile(const char* runtimeTail, String* ownPath, String* options, int* error) {
     String line(GetCommandLineA());
     line.TrimLeft();
-    if (line.IsEmpty()) return ModuleFileName();
-    String path;
-    if (line.FirstCharIs('"')) {
-        int32_t close = line.FindChar('"', 1);
-        path = line.Substring(1, close < 0 ? kToEnd : close - 1);
-    } else {
-        int32_t space = line.FindChar(' ');
-        path = space < 0 ? line : line.Substring(0, space);
+    int32_t optionsAt = -1;
+    *ownPath = line.IsEmpty() ? ModuleFileName() : OwnPathFromCommandLine(line, &optionsAt);
+    DiskFile* file = new DiskFile();
+    *error = file->Open(*ownPath, kOwnFileOpenMode);
+    if (*error != kFileOk) {
+        *ownPath = ModuleFileName();
+        optionsAt = OptionsAfterPath(line, *ownPath);
+        *error = file->Open(*ownPath, kOwnFileOpenMode);
     }
-    int32_t slash = path.FindLastChar('\\');
-    if (path.FindChar('.', slash + 1) < 0) path.Append(".EXE");
-    return path;
+    *options = optionsAt >= 0 ? line.Substring(optionsAt) : String(runtimeTail ? runtimeTail : "");
+    if (*error == kFileOk) return file;
+    delete file;
+    return nullptr;
 }
 
 bool ReadFileAt(void* context, int64_t offset, void* buffer, int32_t count) {
@@ -98,6 +108,7 @@ InstallerProcess& TheInstallerProcess() {
 
 void RunInstaller(void* instance, const char* commandLine) {
     SetApplicationName(OST_APPLICATION_NAME);
+    InstallInstallerCrashHandler(instance);
     OleInitialize(nullptr);
     EnableTakeOwnershipPrivilege();
     SetFatalDisplayHook(FatalError);
@@ -113,35 +124,37 @@ void RunInstaller(void* instance, const char* commandLine) {
     ui.smallIcon = process.smallIcon;
     UseWindowPages();
 
+    // The own file is found first: the options are the text after its path.
+    String optionsText;
+    int openError = kFileOk;
+    DiskFile* own = OpenOwnFile(commandLine, &process.ownPath, &optionsText, &openError);
     String reason;
-    if (!ParseCommandLine(commandLine, &process.options, &reason)) FailUsage(reason.Text());
+    if (!ParseCommandLine(optionsText.Text(), &process.options, &reason)) FailUsage(reason.Text());
     CopyOptionsIntoScript(process.options);
     ui.uninstalling = process.options.uninstall;
 
     if (process.options.uninstall) {
         if (process.options.uninstallProductName.IsEmpty()) FailUsage(kTextProductNameRequired);
         UseUninstallWindows();
-        // The removal notice (UninstallNotifyAddress) is sent here once the
-        // network client exists.
-        if (Uninstall(process.options.uninstallProductName)) ScheduleSelfDelete();
+        delete own;  // the uninstall road does not read its own file
+        if (Uninstall(process.options.uninstallProductName)) {
+            StartRemovalNotice(UninstallNotifyAddress(), UninstallDisplayVersion());
+            ScheduleSelfDelete();
+        }
         ExitInstaller(0);
     }
 
-    process.ownPath = OwnPathFromCommandLine();
-    DiskFile* own = new DiskFile();
-    int error = own->Open(process.ownPath, kOwnFileOpenMode);
-    if (error != kFileOk) {
-        process.ownPath = ModuleFileName();
-        error = own->Open(process.ownPath, kOwnFileOpenMode);
-        if (error != kFileOk)
-            Fatal(kTextCannotOpenSelf, process.ownPath.Text(), error, FileErrorText(error));
-    }
-
+    if (!own) Fatal(kTextCannotOpenSelf, process.ownPath.Text(), openError, FileErrorText(openError));
     process.ownFile = own;
 
     PeSectionLocation section;
     int located = LocateSetupSection(ReadFileAt, own, own->Size(), &section);
     if (located == kSetupSectionMissing) Fatal("%s", kTextNoInstallationData);
+    // Raw data that starts beyond the end of the file can still be seeked
+    // to, and the section is read from the mapped image: the fault shows
+    // when the head is read after the script (code 35, in the script's
+    // words).
+    if (located == kCorruptSeekRawData && own->Seek64(section.pointerToRawData)) located = 0;
     if (located != 0) ReportCorruptArchive(located);
     InstallerArchiveHost& host = TheInstallerArchiveHost();
     OpenInstallerArchive(*own, section, host);
@@ -149,7 +162,7 @@ void RunInstaller(void* instance, const char* commandLine) {
     // setting of the script is known.
     const InstallScript& script = TheInstallScript();
     ApplyScriptBackgroundSettings(script, TheBackgroundSettings());
-    RepaintBackgroundWindow();
+    SetBackgroundDefaultTitle(LanguageText(kLangBackgroundTitle));
     ui.bannerTitle = script.bannerTitle;
     RunInstallation(host);
 }

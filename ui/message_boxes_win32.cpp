@@ -170,6 +170,7 @@ void CancelRun() {
         String caption = LanguageText(uninstalling ? kLangCancelCaptionUninstall : kLangCancelCaption);
         ShowMessage(text.Text(), caption.Text(), kBoxOk | kBoxIconExclamation, nullptr);
     }
+    NoteInstallationOutcome(kInstallationCancelled);
     ExitInstaller(1);
 }
 
