@@ -49,8 +49,16 @@ public:
     BlockPacker(bool compress, int level, int32_t blockSize, String& area)
         : compress_(compress), level_(level), blockSize_(blockSize < 16 ? 16 : blockSize), area_(area) {}
 
+    // Reports each packed block to `settings.progress` (when set).
+    void ReportTo(const ArchiveWriterSettings& settings, int64_t total)
+    {
+        settings_ = &settings;
+        total_ = total;
+    }
+
     void AddRecord(const String& record)
     {
+        ++files_;
         // The length of a record always lies inside one block.
         if (blockSize_ - block_.Length() < kRecordLengthSize)
             Flush();
@@ -71,7 +79,10 @@ public:
         if (block_.IsEmpty())
             return;
         AppendDataBlock(block_, compress_, level_, area_);
+        packed_ += block_.Length();
         block_.Clear();
+        if (settings_ && settings_->progress)
+            settings_->progress(settings_->progressContext, packed_, total_, files_);
     }
 
 private:
@@ -80,6 +91,10 @@ private:
     int32_t blockSize_;
     String& area_;
     String block_;
+    const ArchiveWriterSettings* settings_ = nullptr;
+    int64_t total_ = 0;
+    int64_t packed_ = 0;
+    int32_t files_ = 0;
 };
 
 }  // namespace
@@ -152,6 +167,17 @@ String ArchiveWriter::DataArea() const
     String area;
     BlockPacker packer(script.ProductFlag(kFlagCompressedBlocks), settings.compressionLevel,
                        settings.blockSize, area);
+    if (settings.progress) {
+        // The stream's length: per record its length word, head, contents
+        // and checksum.
+        int64_t total = 0;
+        for (int32_t i = 0; i < files.Count(); ++i) {
+            String head;
+            WriteFileRecordHead(files.At(i).record, head);
+            total += kRecordLengthSize + head.Length() + files.At(i).contents.Length() + 4;
+        }
+        packer.ReportTo(settings, total);
+    }
     for (int32_t i = 0; i < files.Count(); ++i)
         packer.AddRecord(RecordBytes(files.At(i)));
     packer.Flush();

@@ -37,6 +37,11 @@ struct ArchiveWriterSettings {
     String tail;
     // Stored format version times 100.
     int32_t formatVersion = 2510;
+    // When set, called after each data block is packed with the bytes of
+    // the record stream packed so far, the stream's whole length and the
+    // number of files begun (the builder shows its progress with it).
+    void (*progress)(void* context, int64_t packed, int64_t total, int32_t files) = nullptr;
+    void* progressContext = nullptr;
 };
 
 // What Build produced, with the offsets tests use to damage a field.

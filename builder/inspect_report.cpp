@@ -305,6 +305,19 @@ void WriteLanguages(ReportWriter& w, const InstallScript& s)
     w.EndArray();
 }
 
+// The one text field of a file record means what its kind makes of it; it
+// is shown under the project file's key for that meaning.
+const char* FileTextLabel(uint32_t kind)
+{
+    switch (kind) {
+    case 0:
+    case 5: return "caption";
+    case 4: return "font_name";
+    case 12: return "value_name";
+    default: return "version";
+    }
+}
+
 void WriteFiles(ReportWriter& w, const InstallerContents& c)
 {
     w.BeginArray("files");
@@ -330,7 +343,7 @@ void WriteFiles(ReportWriter& w, const InstallerContents& c)
         w.Words("options", options);
         w.Number("size", static_cast<long long>(f.contents.size()));
         w.Text("destination", Utf8(r.destination));
-        w.Text("version", Utf8(r.version));
+        w.Text(FileTextLabel(r.kind), Utf8(r.version));
         if (r.options & 0x3)
             w.Text("icon", Utf8(r.icon));
         w.Text("arguments", Utf8(r.arguments));

@@ -19,10 +19,16 @@ struct BuildResult {
     bool inputOutputFailed = false;     // on failure: a file could not be read or written
 };
 
-// False with a reason in `error`.
+class BuildProgress;
+
+// False with a reason in `error`.  Files the installer can't hold are
+// refused from their sizes before anything is read; a missing output folder
+// is made.  `progress`, when given, is told of every packed data block.
 bool BuildInstaller(const Project& project, const std::string& stubPath, const std::string& outputPath,
-                    BuildResult& result, std::string& error);
+                    BuildResult& result, std::string& error, BuildProgress* progress = nullptr);
 
 // The stub to use: $OSTRIVANE_STUB, else "stub.exe" beside the program,
-// else "../share/ostrivane/stub.exe" from it; empty when none exists.
+// else "../share/ostrivane/stub.exe" from it, else, for the program in the
+// folder it was built in, the stub its build names (OST_STUB); empty when
+// none exists.
 std::string FindDefaultStub(const std::string& programPath);

@@ -2,6 +2,7 @@
 // and extracts built installers.
 #include <stdio.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -11,11 +12,17 @@
 
 #include <CLI/CLI.hpp>
 
+#include "builder/build_progress.h"
 #include "builder/inspect_report.h"
 #include "builder/installer_build.h"
 #include "builder/installer_reader.h"
+#include "builder/new_command.h"
 #include "builder/project.h"
 #include "builder/project_error.h"
+#include "builder/schema_command.h"
+#include "builder/stub_check.h"
+#include "builder/try_report.h"
+#include "builder/try_session.h"
 
 #ifndef OST_VERSION
 #define OST_VERSION "0.0.0"
@@ -38,7 +45,8 @@ const char kExitCodeText[] =
     "  1    a file could not be read or written\n"
     "  2    wrong command line\n"
     "  3    the project file has an error (reported as file:line: message)\n"
-    "  4    the installer could not be built (stub unusable, payload too large)\n"
+    "  4    the installer could not be built (not an installer stub of this format version, stub unusable,\n"
+    "       payload too large)\n"
     "  6    not an installer (no .setup section)\n"
     "  7    the installer has a newer format than this tool\n"
     "  8    a volume file is missing or not the right one\n"
@@ -57,7 +65,7 @@ const char kMsgCantWrite[] = "ostrivane: can't write %s\n";
 const char kDefaultOutputSuffix[] = "-setup.exe";
 
 int Build(const std::string& program, const std::string& projectPath, std::string output, std::string stub,
-          const std::vector<std::string>& defineArgs)
+          const std::vector<std::string>& defineArgs, ProgressMode progressMode)
 {
     std::map<std::string, std::string> defines;
     for (const std::string& d : defineArgs) {
@@ -90,6 +98,12 @@ int Build(const std::string& program, const std::string& projectPath, std::strin
         fputs(kMsgNoStub, stderr);
         return kExitBuild;
     }
+    std::string stubError;
+    bool stubUnreadable = false;
+    if (!CheckStubFile(stub, stubError, stubUnreadable)) {
+        fprintf(stderr, kMsgError, stubError.c_str());
+        return stubUnreadable ? kExitIo : kExitBuild;
+    }
     if (output.empty() && !project.output.empty())
         output = (fs::path(project.folder) / project.output).string();
     if (output.empty())
@@ -97,10 +111,14 @@ int Build(const std::string& program, const std::string& projectPath, std::strin
 
     BuildResult result;
     std::string error;
-    if (!BuildInstaller(project, stub, output, result, error)) {
+    BuildProgress progress(progressMode, stderr, isatty(fileno(stderr)) != 0,
+                           static_cast<int32_t>(project.files.size()));
+    if (!BuildInstaller(project, stub, output, result, error, &progress)) {
         fprintf(stderr, kMsgError, error.c_str());
         return result.inputOutputFailed ? kExitIo : kExitBuild;
     }
+    if (progressMode == ProgressMode::kNever)
+        return kExitOk;
     printf(kMsgBuilt, result.output.c_str(), result.size, project.files.size());
     for (const std::string& volume : result.volumes)
         printf("%s\n", volume.c_str());
@@ -219,6 +237,10 @@ int main(int argc, char** argv)
     build->add_option("-o,--output", output, "The installer to write (default: PROJECT-setup.exe here)");
     build->add_option("--stub", stub, "The installer stub (default: installer.stub, $OSTRIVANE_STUB, stub.exe beside ostrivane)");
     build->add_option("-D,--define", defines, "name=value, replaces ${name} in the project's texts");
+    bool quiet = false, showProgress = false;
+    build->add_flag("-q,--quiet", quiet, "Print nothing but warnings and errors");
+    build->add_flag("--progress", showProgress,
+                    "Show the progress from the start (by default only a build longer than a second shows it)");
     build->footer(kExitCodeText);
 
     CLI::App* inspect = app.add_subcommand("inspect", "Show the header, script, texts and files of an installer");
@@ -235,6 +257,31 @@ int main(int argc, char** argv)
     extract->add_option("folder", folder, "The folder to write them to")->required();
     extract->footer(kExitCodeText);
 
+    std::string productName;
+    CLI::App* start = app.add_subcommand("new", "Start a project: a commented project file and a payload folder");
+    start->add_option("name", productName, "The product's name (also the project file's)")->required();
+    start->add_option("--folder", folder, "The folder to make (default: ./NAME)");
+    start->footer(kExitCodeText);
+
+    CLI::App* schema = app.add_subcommand("schema", "Print the JSON Schema of the project file");
+
+    TryOptions tryOptions;
+    CLI::App* tryIt = app.add_subcommand(
+        "try", "Install and uninstall an installer under Wine in a throw-away prefix and report what changed");
+    tryIt->add_option("installer", tryOptions.installer, "The installer")->required();
+    tryIt->add_option("options", tryOptions.installerOptions,
+                      "The installer's own options, passed on as they are (/a is added unless --interactive; "
+                      "give -- before options that start with -)");
+    tryIt->add_flag("--interactive", tryOptions.interactive,
+                    "Walk the wizard with its defaults and save a screenshot of every page");
+    tryIt->add_option("--shots", tryOptions.shots, "With --interactive: the folder for the screenshots "
+                                                   "(default: INSTALLER-pages here)");
+    tryIt->add_flag("--json", tryOptions.json, "Write the report as JSON");
+    tryIt->add_option("--timeout", tryOptions.timeoutSeconds, "Seconds the installer and the uninstaller may take each")
+        ->check(CLI::Range(1, 3600));
+    tryIt->add_flag("--keep", tryOptions.keep, "Keep the Wine prefix afterwards and say where it is");
+    tryIt->footer(kTryExitCodeText);
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& error) {
@@ -243,12 +290,19 @@ int main(int argc, char** argv)
     }
 
     if (*build)
-        return Build(argv[0], project, output, stub, defines);
+        return Build(argv[0], project, output, stub, defines,
+                     quiet ? ProgressMode::kNever : showProgress ? ProgressMode::kAlways : ProgressMode::kAuto);
     if (*inspect)
         return Inspect(installer, json);
     if (*verify)
         return Verify(installer);
     if (*extract)
         return Extract(installer, folder);
+    if (*start)
+        return RunNewCommand(productName, folder);
+    if (*schema)
+        return RunSchemaCommand();
+    if (*tryIt)
+        return RunTry(tryOptions, argv[0]);
     return kExitUsage;
 }

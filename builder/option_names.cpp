@@ -73,6 +73,8 @@ const OptionName kInstallOptions[] = {
     {"restore_point", 1, false, "create a system restore point"},
     {"first_document_checked", 2, false, "the summary's first-document box starts checked"},
     {"uninstaller_without_payload", 3, true, "the uninstaller copy is made without the payload"},
+    {"distinct_exit_codes", 4, false,
+     "the installer ends with 0 installed, 1602 cancelled, 1603 failed or 3010 restart needed instead of 1"},
 };
 
 const OptionName kFileKinds[] = {
@@ -170,6 +172,21 @@ const OptionName kSharedFolderBases[] = {
     {"common-app-data", 1, false, "the common application-data folder"},
 };
 
+const OptionName kFileTimes[] = {
+    {"source", 1, false, "the input files' times, UTC"},
+    {"none", 0, false, "no times"},
+};
+
+const OptionName kFirewallProtocols[] = {
+    {"tcp", 1, false, ""},
+    {"udp", 2, false, ""},
+};
+
+const OptionName kClosePhases[] = {
+    {"install", 1, false, "before installing"},
+    {"uninstall", 2, false, "before uninstalling"},
+};
+
 #define OPTION_TABLE(fn, array)                                                      \
     const OptionTable& fn()                                                          \
     {                                                                                \
@@ -192,6 +209,9 @@ OPTION_TABLE(FileAttributeNames, kFileAttributes)
 OPTION_TABLE(AdminRequirementNames, kAdminRequirements)
 OPTION_TABLE(RunModeNames, kRunModes)
 OPTION_TABLE(SharedFolderBaseNames, kSharedFolderBases)
+OPTION_TABLE(FileTimeNames, kFileTimes)
+OPTION_TABLE(FirewallProtocolNames, kFirewallProtocols)
+OPTION_TABLE(ClosePhaseNames, kClosePhases)
 
 const OptionName* OptionTable::Find(const std::string& name) const
 {

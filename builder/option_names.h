@@ -43,6 +43,9 @@ const OptionTable& FileAttributeNames();     // values are attribute bits
 const OptionTable& AdminRequirementNames();
 const OptionTable& RunModeNames();
 const OptionTable& SharedFolderBaseNames();
+const OptionTable& FileTimeNames();           // installer.file_times
+const OptionTable& FirewallProtocolNames();   // values are mask bits
+const OptionTable& ClosePhaseNames();         // values are mask bits
 
 // The names of the set bits of a word (bits without a name as "bit N").
 std::vector<std::string> FlagWords(const OptionTable& table, uint64_t word);

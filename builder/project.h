@@ -14,6 +14,8 @@
 
 #include "archive/archive_writer.h"
 #include "archive/install_script.h"
+#include "builder/installer_identity.h"
+#include "crash/crash_settings.h"
 
 // One payload file as the project collected it.
 struct ProjectFile {
@@ -31,6 +33,12 @@ struct Project {
     std::string stubPath;      // from the project; empty: the default stub
     std::string output;        // from the project; empty: next to the project
     bool signedLater = false;  // the installer will be signed after building
+    // The installer's icon, version block and execution level; with
+    // OriginalFilename not given, the build names the installer's file.
+    InstallerIdentity identity;
+    bool originalFilenameGiven = false;
+    // Where the installer's crash reports go (empty: nowhere).
+    CrashReportSettings crashReport;
     std::vector<std::string> warnings;
 };
 

@@ -30,12 +30,17 @@ const char kErrPackageOption[] = "'package_option' belongs to a file of kind pac
 const char kErrPlainName[] = "'name' must be a plain file name";
 const char kErrRenameGlob[] = "'name' renames one file; a glob names several";
 const char kErrSameDestination[] = "two files have the same destination {} (the first is named on line {})";
+const char kWarnOutside[] =
+    "line {}: {} is installed to {}, outside the {}; if that is meant, set outside_install_folder = true in its [[file]]";
+const char kInstallFolderWords[] = "installation folder";
+const char kSharedFolderWords[] = "shared folder";
 
 const uint32_t kOptionDesktopShortcut = 0x1;
 const uint32_t kOptionStartMenuShortcut = 0x2;
 const int kOverwriteShift = 2;
 const uint32_t kOptionPermanent = 0x20;
 const uint32_t kOptionUninstallFolder = 0x40;
+const int kKindShared = 1;
 
 bool HasWildcard(const std::string& s) { return s.find_first_of("*?") != std::string::npos; }
 
@@ -225,6 +230,38 @@ std::string DestinationKey(const FileRecord& record)
     return base + "|" + Lower(folder) + "|" + Lower(name);
 }
 
+// Whether a destination override lands outside the folder it is resolved
+// against (the installation folder; the shared folder for shared files):
+// a drive, a path from the root or a server, a path variable naming another
+// folder, or more ".." parts than the folders before them.
+bool LeavesItsFolder(const std::string& over, bool shared)
+{
+    if (over.find('\\') == std::string::npos)
+        return false;   // a new name in the kind's folder
+    if ((over.size() >= 2 && over[1] == ':') || over[0] == '\\')
+        return true;
+    std::string rest = over;
+    if (rest[0] == '%') {
+        size_t end = rest.find('%', 1);
+        std::string name = Lower(rest.substr(1, end == std::string::npos ? std::string::npos : end - 1));
+        bool own = shared ? name == "shareddir" : (name == "installdir" || name == "uninstalldir");
+        if (!own || end == std::string::npos)
+            return true;
+        rest.erase(0, end + 1);
+    }
+    std::replace(rest.begin(), rest.end(), '\\', '/');
+    int depth = 0;
+    for (const std::string& part : SplitPath(rest)) {
+        if (part == "..") {
+            if (--depth < 0)
+                return true;
+        } else if (part != ".") {
+            ++depth;
+        }
+    }
+    return false;
+}
+
 void ReadFileTable(ProjectReading& r, TomlSection& t, std::map<std::string, int>& destinations)
 {
     std::string source;
@@ -296,7 +333,13 @@ void ReadFileTable(ProjectReading& r, TomlSection& t, std::map<std::string, int>
         t.Fail("name", kErrPlainName);
     t.Text("destination", destination);
     std::replace(destination.begin(), destination.end(), '/', '\\');
+    bool outsideMeant = false;
+    t.Bool("outside_install_folder", outsideMeant);
     t.Finish();
+    bool shared = kind == kKindShared;
+    if (!outsideMeant && LeavesItsFolder(destination, shared))
+        r.project->warnings.push_back(Fill(kWarnOutside, {std::to_string(line), source, destination,
+                                                          shared ? kSharedFolderWords : kInstallFolderWords}));
 
     std::vector<Match> matches = ExpandSource(r, source, line);
     if (renamed && (HasWildcard(source)))

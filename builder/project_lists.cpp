@@ -169,9 +169,7 @@ void ReadFirewall(ProjectReading& r, TomlSection& root)
         if (hasPort == hasProgram)
             t.Fail(kErrFirewallWhat);
         uint32_t protocols = 0;
-        static const OptionName kProtocols[] = {{"tcp", 1, false, ""}, {"udp", 2, false, ""}};
-        static const OptionTable kProtocolTable = {kProtocols, 2};
-        if (t.Mask("protocols", kProtocolTable, protocols) && !hasPort)
+        if (t.Mask("protocols", FirewallProtocolNames(), protocols) && !hasPort)
             t.Fail("protocols", kErrFirewallProtocols);
         if (hasPort && protocols == 0)
             protocols = 1;
@@ -224,8 +222,6 @@ void ReadCloseWindows(ProjectReading& r, TomlSection& root)
     if (!root.TableArray("close_window", tables))
         return;
     CheckCount(root, "close_window", tables.size(), kMaxAutoCloseRules);
-    static const OptionName kPhases[] = {{"install", 1, false, ""}, {"uninstall", 2, false, ""}};
-    static const OptionTable kPhaseTable = {kPhases, 2};
     for (TomlSection& t : tables) {
         AutoCloseRule& e = *r.project->script.autoCloseRules.AddDefault();
         ScriptText(r, t, "class", e.windowClass);
@@ -239,7 +235,7 @@ void ReadCloseWindows(ProjectReading& r, TomlSection& root)
         t.Word("action", CloseActionNames(), action);
         e.action = action;
         uint32_t phases = 1;
-        t.Mask("phases", kPhaseTable, phases);
+        t.Mask("phases", ClosePhaseNames(), phases);
         e.phases = static_cast<uint8_t>(phases);
         t.Finish();
     }

@@ -31,3 +31,8 @@ void ReadScriptLists(ProjectReading& reading, TomlSection& root);
 // [languages]: names, built-in tables, overrides, per-language licence and
 // read-me texts.
 void ReadLanguages(ProjectReading& reading, TomlSection& root);
+// [identity]: the installer's icon and version texts, with their defaults
+// from [product] (read after it).
+void ReadIdentity(ProjectReading& reading, TomlSection& root);
+// [crash_report]: the support form's endpoint, the mailbox, the organisation.
+void ReadCrashReport(ProjectReading& reading, TomlSection& root);

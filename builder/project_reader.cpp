@@ -20,7 +20,6 @@ const char kErrNoProduct[] = "the project needs a [product] table with at least 
 const char kErrNoProductName[] = "[product] needs a non-empty 'name'";
 const char kErrUnknownFlag[] = "unknown flag '{}' (docs/project-file.md lists every flag)";
 const char kErrMasterFlagOff[] = "master_product_key is set, so master_product_required can't be false";
-const char kErrFileTimes[] = "'file_times' can't be \"{}\"; use one of: source, none";
 const char kErrEmptyVolumeBase[] = "'base_name' can't be empty";
 const char kErrVolumeBaseNotName[] = "'base_name' must be a plain file name";
 const char kErrExecutableSizeAlone[] = "'executable_size' needs 'size' (the bytes of each volume file)";
@@ -130,8 +129,7 @@ void ReadInstaller(ProjectReading& r, TomlSection& root)
         return;
     TomlSection& i = *installer;
     i.Text("output", r.project->output);
-    if (i.Text("stub", r.project->stubPath))
-        r.project->stubPath = i.ResolveFile(r.project->stubPath, i.LineOf("stub"));
+    i.FilePath("stub", r.project->stubPath);
     i.Bool("signed", r.project->signedLater);
     int64_t n = 0;
     if (i.Int("compression_level", n, 1, 9))
@@ -148,12 +146,8 @@ void ReadInstaller(ProjectReading& r, TomlSection& root)
     bool flag = false;
     if (i.Bool("data_in_file", flag))
         s.dataInFile = flag ? 1 : 0;
-    std::string times;
-    if (i.Text("file_times", times)) {
-        if (times != "source" && times != "none")
-            i.Fail("file_times", Fill(kErrFileTimes, {times}));
-        r.fileTimesFromSource = times == "source";
-    }
+    if (i.Word("file_times", FileTimeNames(), word))
+        r.fileTimesFromSource = word != 0;
     i.Finish();
 }
 
@@ -443,17 +437,30 @@ Project LoadProject(const std::string& path, const std::map<std::string, std::st
     s.unusedBytes = String(std::string(kScriptUnusedBytes, '\0').data(), kScriptUnusedBytes);
     s.pictureFrame = 1;
     s.pagePlacement = 27;  // the progress page centred
+    // The background window's look when the project says nothing: what the
+    // installer itself starts from.
+    s.titleSize = 1.0;
+    s.titleColour = 0xFFFEF7;
+    s.titleShadow = 1;
+    s.titleFont = "Cambria Bold Italic, Times New Roman Bold Italic";
+    s.stretchMode = 2;
+    s.transparentColour = -1;
+    s.secondLineSize = 1.0;
+    s.secondLineColour = 0xFEFCEC;
+    s.secondLineFont = "Calibri Bold Italic, Verdana Bold Italic, Arial Bold Italic";
 
-    TomlSection root(document, reading.context, "");
+    TomlSection root(document, reading.context, "", ProjectKeys());
     ReadDefines(root, reading.context);
     ReadLanguages(reading, root);
     ReadProduct(reading, root);
+    ReadIdentity(reading, root);
     ReadInstaller(reading, root);
     ReadFlags(reading, root);
     ReadVolumes(reading, root);
     ReadWindow(reading, root);
     ReadPages(reading, root);
     ReadUninstall(reading, root);
+    ReadCrashReport(reading, root);
     // An uninstallable product needs an uninstaller to register; without a
     // name the uninstall command would name the folder itself.
     if (s.ProductFlag(kFlagCanUninstall) && s.uninstallerFileName.IsEmpty())

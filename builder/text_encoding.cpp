@@ -291,6 +291,28 @@ std::string CodePageToUtf8(const std::string& text, int codePage)
     return out;
 }
 
+std::string Utf16LeToUtf8(const std::string& bytes)
+{
+    std::string out;
+    auto unit = [&bytes](size_t k) {
+        return static_cast<char32_t>(static_cast<unsigned char>(bytes[k]) |
+                                     static_cast<unsigned char>(bytes[k + 1]) << 8);
+    };
+    for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
+        char32_t u = unit(i);
+        if (u >= 0xD800 && u <= 0xDBFF && i + 3 < bytes.size()) {
+            char32_t low = unit(i + 2);
+            if (low >= 0xDC00 && low <= 0xDFFF) {
+                AppendUtf8(out, 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00));
+                i += 2;
+                continue;
+            }
+        }
+        AppendUtf8(out, u >= 0xD800 && u <= 0xDFFF ? 0xFFFD : u);
+    }
+    return out;
+}
+
 std::string StoredDocumentToUtf8(const std::string& stored, int codePage)
 {
     if (stored.size() < 2 || stored.compare(0, 2, "\xFF\xFE") != 0)

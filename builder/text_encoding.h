@@ -33,6 +33,11 @@ bool StoredDocumentText(const std::string& fileBytes, std::string& out, std::str
 // own licence and read-me texts, which live in the text table).
 bool DocumentToCodePage(const std::string& fileBytes, int codePage, std::string& out, std::string& problem);
 
+// UTF-16LE bytes (no byte-order mark) as UTF-8; an unpaired surrogate
+// becomes U+FFFD and an odd last byte is dropped (for resources and
+// registry exports, which are read, never rejected).
+std::string Utf16LeToUtf8(const std::string& bytes);
+
 // 8-bit text of the code page as UTF-8 (for reports).
 std::string CodePageToUtf8(const std::string& text, int codePage);
 // A stored licence or read-me text (8-bit, or UTF-16LE after its mark) as UTF-8.

@@ -27,6 +27,16 @@ const char kErrNotTable[] = "'{}' must be a table, not {}";
 const char kErrNotTableArray[] = "'{}' must be written as [[{}]] tables";
 const char kErrUnknownTopKey[] = "unknown key '{}' at the top level";
 const char kErrUnknownKey[] = "unknown key '{}' in [{}]";
+const char kErrUndeclared[] =
+    "the builder reads '{}' of {} in a way its key table (builder/project_keys.cpp) does not declare";
+
+// Whether a getter reading `read` may take a key declared as `declared`.
+bool KindFits(KeyKind declared, KeyKind read)
+{
+    if (declared == read)
+        return true;
+    return declared == KeyKind::kTextOrTable && (read == KeyKind::kText || read == KeyKind::kTable);
+}
 
 const char* TypeWord(const toml::node& node)
 {
@@ -48,8 +58,9 @@ const char* TypeWord(const toml::node& node)
 
 int NodeLine(const toml::node& node) { return static_cast<int>(node.source().begin.line); }
 
-TomlSection::TomlSection(const toml::table& table, const ProjectContext& context, std::string name)
-    : table_(&table), context_(&context), name_(std::move(name)) {}
+TomlSection::TomlSection(const toml::table& table, const ProjectContext& context, std::string name,
+                         const KeySection& keys)
+    : table_(&table), context_(&context), name_(std::move(name)), keys_(&keys) {}
 
 int TomlSection::Line() const { return NodeLine(*table_); }
 
@@ -68,15 +79,36 @@ void TomlSection::Fail(const char* key, const std::string& message) const
     throw ProjectError(context_->file, LineOf(key), message);
 }
 
-const toml::node* TomlSection::Take(const char* key)
+const toml::node* TomlSection::Take(const char* key, KeyKind kind, const ProjectKey** declared)
 {
+    const ProjectKey* entry = FindProjectKey(*keys_, key);
+    if (!entry || !KindFits(entry->kind, kind))
+        Fail(key, Fill(kErrUndeclared, {key, name_.empty() ? "the top level" : "[" + name_ + "]"}));
+    if (declared)
+        *declared = entry;
     const toml::node* node = table_->get(key);
     if (node)
         used_.insert(key);
     return node;
 }
 
-const toml::node* TomlSection::Node(const char* key) { return Take(key); }
+const toml::node* TomlSection::Node(const char* key)
+{
+    const ProjectKey* entry = FindProjectKey(*keys_, key);
+    return Take(key, entry ? entry->kind : KeyKind::kText);
+}
+
+bool TomlSection::TakeText(const char* key, KeyKind kind, std::string& out, const ProjectKey** declared)
+{
+    const toml::node* node = Take(key, kind, declared);
+    if (!node)
+        return false;
+    const auto* value = node->as_string();
+    if (!value)
+        Fail(key, Fill(kErrNotText, {key, TypeWord(*node)}));
+    out = Expand(value->get(), NodeLine(*node));
+    return true;
+}
 
 std::string TomlSection::Expand(const std::string& text, int line) const
 {
@@ -104,21 +136,11 @@ std::string TomlSection::Expand(const std::string& text, int line) const
     return out;
 }
 
-bool TomlSection::Text(const char* key, std::string& out)
-{
-    const toml::node* node = Take(key);
-    if (!node)
-        return false;
-    const auto* value = node->as_string();
-    if (!value)
-        Fail(key, Fill(kErrNotText, {key, TypeWord(*node)}));
-    out = Expand(value->get(), NodeLine(*node));
-    return true;
-}
+bool TomlSection::Text(const char* key, std::string& out) { return TakeText(key, KeyKind::kText, out); }
 
 bool TomlSection::Bool(const char* key, bool& out)
 {
-    const toml::node* node = Take(key);
+    const toml::node* node = Take(key, KeyKind::kBool);
     if (!node)
         return false;
     const auto* value = node->as_boolean();
@@ -130,7 +152,11 @@ bool TomlSection::Bool(const char* key, bool& out)
 
 bool TomlSection::Int(const char* key, int64_t& out, int64_t lo, int64_t hi)
 {
-    const toml::node* node = Take(key);
+    const ProjectKey* declared = nullptr;
+    const toml::node* node = Take(key, KeyKind::kInteger, &declared);
+    // The range is declared once; a reader asking for another one drifted.
+    if (declared->lo != lo || declared->hi != hi)
+        Fail(key, Fill(kErrUndeclared, {key, name_.empty() ? "the top level" : "[" + name_ + "]"}));
     if (!node)
         return false;
     const auto* value = node->as_integer();
@@ -145,7 +171,7 @@ bool TomlSection::Int(const char* key, int64_t& out, int64_t lo, int64_t hi)
 
 bool TomlSection::Real(const char* key, double& out)
 {
-    const toml::node* node = Take(key);
+    const toml::node* node = Take(key, KeyKind::kNumber);
     if (!node)
         return false;
     if (const auto* i = node->as_integer())
@@ -160,7 +186,11 @@ bool TomlSection::Real(const char* key, double& out)
 bool TomlSection::Word(const char* key, const OptionTable& table, int& out)
 {
     std::string word;
-    if (!Text(key, word))
+    const ProjectKey* declared = nullptr;
+    bool present = TakeText(key, KeyKind::kWord, word, &declared);
+    if (&declared->words() != &table)
+        Fail(key, Fill(kErrUndeclared, {key, name_.empty() ? "the top level" : "[" + name_ + "]"}));
+    if (!present)
         return false;
     const OptionName* entry = table.Find(word);
     if (!entry)
@@ -171,7 +201,10 @@ bool TomlSection::Word(const char* key, const OptionTable& table, int& out)
 
 bool TomlSection::Mask(const char* key, const OptionTable& table, uint32_t& out)
 {
-    const toml::node* node = Take(key);
+    const ProjectKey* declared = nullptr;
+    const toml::node* node = Take(key, KeyKind::kWords, &declared);
+    if (&declared->words() != &table)
+        Fail(key, Fill(kErrUndeclared, {key, name_.empty() ? "the top level" : "[" + name_ + "]"}));
     if (!node)
         return false;
     const auto* array = node->as_array();
@@ -194,7 +227,7 @@ bool TomlSection::Mask(const char* key, const OptionTable& table, uint32_t& out)
 
 bool TomlSection::TextList(const char* key, std::vector<std::string>& out)
 {
-    const toml::node* node = Take(key);
+    const toml::node* node = Take(key, KeyKind::kTextList);
     if (!node)
         return false;
     const auto* array = node->as_array();
@@ -213,7 +246,7 @@ bool TomlSection::TextList(const char* key, std::vector<std::string>& out)
 bool TomlSection::Colour(const char* key, uint32_t& out)
 {
     std::string text;
-    if (!Text(key, text))
+    if (!TakeText(key, KeyKind::kColour, text))
         return false;
     bool ok = text.size() == 7 && text[0] == '#' &&
               std::all_of(text.begin() + 1, text.end(), [](char c) { return isxdigit(static_cast<unsigned char>(c)); });
@@ -226,7 +259,7 @@ bool TomlSection::Colour(const char* key, uint32_t& out)
 
 bool TomlSection::Stamp(const char* key, FileStamp& out)
 {
-    const toml::node* node = Take(key);
+    const toml::node* node = Take(key, KeyKind::kDate);
     if (!node)
         return false;
     FileStamp stamp = {0, 0, 0, -1, 0, 0};
@@ -264,7 +297,7 @@ std::string TomlSection::ResolveFile(const std::string& name, int line) const
 bool TomlSection::FilePath(const char* key, std::string& out)
 {
     std::string name;
-    if (!Text(key, name))
+    if (!TakeText(key, KeyKind::kFile, name))
         return false;
     out = ResolveFile(name, LineOf(key));
     return true;
@@ -272,20 +305,22 @@ bool TomlSection::FilePath(const char* key, std::string& out)
 
 bool TomlSection::Table(const char* key, std::unique_ptr<TomlSection>& out)
 {
-    const toml::node* node = Take(key);
+    const ProjectKey* declared = nullptr;
+    const toml::node* node = Take(key, KeyKind::kTable, &declared);
     if (!node)
         return false;
     const auto* table = node->as_table();
     if (!table)
         Fail(key, Fill(kErrNotTable, {key, TypeWord(*node)}));
     std::string name = name_.empty() ? key : name_ + "." + key;
-    out.reset(new TomlSection(*table, *context_, name));
+    out.reset(new TomlSection(*table, *context_, name, *declared->section));
     return true;
 }
 
 bool TomlSection::TableArray(const char* key, std::vector<TomlSection>& out)
 {
-    const toml::node* node = Take(key);
+    const ProjectKey* declared = nullptr;
+    const toml::node* node = Take(key, KeyKind::kTableArray, &declared);
     if (!node)
         return false;
     const auto* array = node->as_array();
@@ -293,7 +328,7 @@ bool TomlSection::TableArray(const char* key, std::vector<TomlSection>& out)
         Fail(key, Fill(kErrNotTableArray, {key, key}));
     out.clear();
     for (const toml::node& item : *array)
-        out.emplace_back(*item.as_table(), *context_, std::string(key));
+        out.emplace_back(*item.as_table(), *context_, std::string(key), *declared->section);
     return true;
 }
 

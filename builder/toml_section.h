@@ -3,7 +3,9 @@
 // Offers TomlSection: typed getters that report a wrong type, a value out
 // of range or an unknown word as a ProjectError at the value's line, expand
 // ${name} defines in texts, resolve file names against the project folder,
-// and, at Finish, reject every key that no getter asked for.
+// and, at Finish, reject every key that no getter asked for.  Each section
+// knows its part of the key tree (project_keys.h): a getter asking for a key
+// the tree does not declare as that kind is refused.
 #pragma once
 
 #include <stdint.h>
@@ -18,6 +20,7 @@
 
 #include "builder/option_names.h"
 #include "builder/project_error.h"
+#include "builder/project_keys.h"
 #include "core/nr_filestamp.h"
 
 struct ProjectContext {
@@ -28,7 +31,7 @@ struct ProjectContext {
 
 class TomlSection {
 public:
-    TomlSection(const toml::table& table, const ProjectContext& context, std::string name);
+    TomlSection(const toml::table& table, const ProjectContext& context, std::string name, const KeySection& keys);
 
     const std::string& Name() const { return name_; }
     int Line() const;
@@ -69,11 +72,15 @@ public:
     std::string ResolveFile(const std::string& name, int line) const;
 
 private:
-    const toml::node* Take(const char* key);
+    // The key's node (null when absent), once its declaration is checked
+    // against the kind the getter reads.
+    const toml::node* Take(const char* key, KeyKind kind, const ProjectKey** declared = nullptr);
+    bool TakeText(const char* key, KeyKind kind, std::string& out, const ProjectKey** declared = nullptr);
 
     const toml::table* table_;
     const ProjectContext* context_;
     std::string name_;
+    const KeySection* keys_;
     std::set<std::string> used_;
 };
 

@@ -9,6 +9,7 @@ packages=(
   cmake ninja-build g++ clang libclang-rt-14-dev
   googletest libbenchmark-dev libtomlplusplus-dev libcli11-dev
   zlib1g-dev gzip xz-utils zstd python3
+  python3-jsonschema dpkg-dev
 )
 
 missing=()

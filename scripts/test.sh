@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Everything from nothing to a full test run: dependencies, both builds, the
-# native tests (sanitizers on), the Win32 tests under Wine, and a short
-# bounded run of every fuzz target. Exits non-zero on any failure.
+# native tests (sanitizers on), the Win32 tests under Wine, the Debian
+# package of the release build, and a short bounded run of every fuzz
+# target. Exits non-zero on any failure.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -18,6 +19,9 @@ echo "== Win32 build and tests under Wine"
 cmake --preset win32 >/dev/null
 cmake --build --preset win32 -j "$jobs"
 ctest --preset win32 -j 4
+
+echo "== the Debian package of the ostrivane tool (release build, unpacked and used)"
+timeout 900 bash scripts/test-package.sh
 
 echo "== fuzz targets (short bounded runs)"
 bash scripts/fuzz.sh 20

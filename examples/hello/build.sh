@@ -5,19 +5,20 @@
 #
 #   examples/hello/build.sh [BUILD_DIR]      (default: build/hello)
 #
-# Needs the native build (the ostrivane tool) and the Win32 build (the
-# stub); OSTRIVANE and OSTRIVANE_STUB override where they are looked for.
+# Needs the release build (the ostrivane tool: cmake --preset release &&
+# cmake --build --preset release) and the Win32 build (the stub); OSTRIVANE
+# and OSTRIVANE_STUB override where they are looked for.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 out=$(mkdir -p "${1:-$root/build/hello}" && cd "${1:-$root/build/hello}" && pwd)
-tool=${OSTRIVANE:-$root/build/native/builder/ostrivane}
+tool=${OSTRIVANE:-$root/build/release/builder/ostrivane}
 stub=${OSTRIVANE_STUB:-$root/build/win32/stub.exe}
 
 for needed in "$tool" "$stub"; do
     if [ ! -f "$needed" ]; then
-        echo "build.sh: $needed is missing (run the native and Win32 builds first)" >&2
+        echo "build.sh: $needed is missing (run the release and Win32 builds first)" >&2
         exit 1
     fi
 done

@@ -11,13 +11,18 @@
 #include <vector>
 
 #include "archive/install_script.h"
+#include "archive/setup_format.h"
 #include "builder/project.h"
 
 namespace builder_test {
 
-// A minimal 32-bit PE executable with three sections (not runnable), the
-// shape the archive writer accepts as a stub.
-std::string MakeTestStub();
+// A minimal 32-bit PE executable (not runnable), the shape the archive
+// writer accepts as a stub: `sections` small sections, then a resource
+// section holding the stub marker with `markerVersion` (kNoMarker: no
+// resource section at all), `tableRoom` free section-table slots left
+// before it.
+const int32_t kNoMarker = -1;
+std::string MakeTestStub(int32_t markerVersion = kArchiveFormatVersion, int sections = 3, int tableRoom = 3);
 
 // A folder under the temp folder, removed with everything in it.
 class TempFolder {

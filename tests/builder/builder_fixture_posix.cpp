@@ -24,8 +24,37 @@ namespace builder_test {
 
 namespace {
 
-const int kStubSections = 3;
-const int kStubTableRoom = 4;
+const uint32_t kResourceDirectoryField = 0x80 + 24 + 112;   // data directory 2 of the test image
+const uint32_t kSizeOfImageField = 0x80 + 80;
+const uint32_t kSectionCountField = 0x80 + 6;
+const uint32_t kSectionTable = 0x80 + 24 + 0xE0;
+
+void Put16(std::string& b, size_t at, uint16_t v) { memcpy(&b[at], &v, 2); }
+void Put32(std::string& b, size_t at, uint32_t v) { memcpy(&b[at], &v, 4); }
+
+// The resource tree of a stub: RCDATA / "OSTRIVANE_STUB" / 0x409, four
+// bytes of version.  Offsets are from the section start at `rva`.
+std::string MarkerResources(uint32_t rva, int32_t version)
+{
+    std::string r(test_pe::kFileAlignment, '\0');
+    Put16(r, 0x0E, 1);                          // root: one numbered entry
+    Put32(r, 0x10, 10);                         // RT_RCDATA
+    Put32(r, 0x14, 0x80000000u | 0x18);
+    Put16(r, 0x18 + 0x0C, 1);                   // names: one named entry
+    Put32(r, 0x28, 0x80000000u | 0x48);
+    Put32(r, 0x2C, 0x80000000u | 0x30);
+    Put16(r, 0x30 + 0x0E, 1);                   // languages: one
+    Put32(r, 0x40, 0x409);
+    Put32(r, 0x44, 0x70);
+    const char name[] = "OSTRIVANE_STUB";
+    Put16(r, 0x48, static_cast<uint16_t>(strlen(name)));
+    for (size_t i = 0; name[i]; ++i)
+        Put16(r, 0x4A + 2 * i, static_cast<uint16_t>(name[i]));
+    Put32(r, 0x70, rva + 0x80);                 // data entry
+    Put32(r, 0x74, 4);
+    Put32(r, 0x80, static_cast<uint32_t>(version));
+    return r;
+}
 
 std::string ShellQuote(const std::string& s)
 {
@@ -184,9 +213,24 @@ public:
 
 }  // namespace
 
-std::string MakeTestStub()
+std::string MakeTestStub(int32_t markerVersion, int sections, int tableRoom)
 {
-    return test_pe::MakeImage(kStubSections, kStubTableRoom);
+    if (markerVersion == kNoMarker)
+        return test_pe::MakeImage(sections, tableRoom);
+    std::string image = test_pe::MakeImage(sections, tableRoom + 1);
+    uint32_t rva = test_pe::kSectionAlignment * static_cast<uint32_t>(sections + 1);
+    size_t entry = kSectionTable + static_cast<size_t>(sections) * kPeSectionEntrySize;
+    memcpy(&image[entry], ".rsrc", 5);
+    Put32(image, entry + 8, test_pe::kFileAlignment);
+    Put32(image, entry + 12, rva);
+    Put32(image, entry + 16, test_pe::kFileAlignment);
+    Put32(image, entry + 20, static_cast<uint32_t>(image.size()));
+    Put32(image, entry + 36, 0x40000040);
+    Put16(image, kSectionCountField, static_cast<uint16_t>(sections + 1));
+    Put32(image, kSizeOfImageField, rva + test_pe::kSectionAlignment);
+    Put32(image, kResourceDirectoryField, rva);
+    Put32(image, kResourceDirectoryField + 4, 0x84);
+    return image + MarkerResources(rva, markerVersion);
 }
 
 TempFolder::TempFolder()

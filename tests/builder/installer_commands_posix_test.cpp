@@ -283,10 +283,14 @@ TEST(InstallerCommands, VolumesAreWrittenCheckedAndMissed)
 
 TEST(InstallerCommands, TwoBuildsAreByteIdentical)
 {
+    // The installer's file name is an input too (its version block names
+    // it), so both builds write setup.exe, in folders of their own.
     Built b;
-    ASSERT_EQ(BuildWith(b, b.folder / "first.exe"), 0);
-    ASSERT_EQ(BuildWith(b, b.folder / "second.exe"), 0);
-    EXPECT_TRUE(ReadFile(b.folder / "first.exe") == ReadFile(b.folder / "second.exe"));
+    b.folder.Write("first/.keep", "");
+    b.folder.Write("second/.keep", "");
+    ASSERT_EQ(BuildWith(b, b.folder / "first/setup.exe"), 0);
+    ASSERT_EQ(BuildWith(b, b.folder / "second/setup.exe"), 0);
+    EXPECT_TRUE(ReadFile(b.folder / "first/setup.exe") == ReadFile(b.folder / "second/setup.exe"));
 }
 
 TEST(InstallerCommands, HelpVersionAndUsage)
@@ -359,7 +363,8 @@ TEST(InstallerCommands, AStubThatCantTakeThePayloadLeavesNothing)
 {
     TempFolder folder;
     folder.Write("project.toml", "[product]\nname = \"W\"\n");
-    folder.Write("stub.exe", "MZ but not a PE image");
+    // A stub of ours whose section table has no room for the payload's.
+    folder.Write("stub.exe", MakeTestStub(kArchiveFormatVersion, 15, 0));
     ToolRun run = RunTool({"build", folder / "project.toml", "--stub", folder / "stub.exe", "-o", folder / "s.exe"});
     EXPECT_EQ(run.exitCode, 4);
     EXPECT_NE(run.err.find("can't build the installer"), std::string::npos) << run.err;
