@@ -4,7 +4,10 @@
 # installer of examples/hello, verifies and inspects it, installs it
 # unattended under Wine, shows what landed (folder tree, uninstall entry,
 # the Install.LOG block), uninstalls it with the registered quiet uninstall
-# command and shows that nothing is left.
+# command and shows that nothing is left. Then the same installer once more
+# interactively: the UI driver walks the wizard page by page, as a user
+# clicking "Next" would, and saves a screenshot of every page (in
+# build/demo/screenshots); the quiet uninstall removes it again.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -13,8 +16,9 @@ jobs=$(nproc)
 bash scripts/setup-deps.sh
 cmake --preset win32 >/dev/null
 cmake --build --preset win32 -j "$jobs" --target ostrivane_stub uidriver
-cmake --preset native >/dev/null
-cmake --build --preset native -j "$jobs" --target ostrivane
+# The tool as users get it: the release build (optimised, no sanitizers).
+cmake --preset release >/dev/null
+cmake --build --preset release -j "$jobs"
 
 out=$root/build/demo
 echo "== building, verifying and inspecting the installer of examples/hello"
@@ -55,4 +59,29 @@ if [[ -n $quiet ]]; then
   wine reg query "$key" >"$out/reg-after.txt" 2>&1 && cat "$out/reg-after.txt" || echo "(uninstall entry gone)"
 else
   echo "(no uninstall entry registered)"
+fi
+
+echo "== installing interactively: every page answered by the UI driver, a screenshot of each"
+shots=$out/screenshots
+rm -rf "$shots" && mkdir -p "$shots"
+DEMO_COMMAND="\"$(winpath "$out/hello-setup.exe")\"" \
+  bash scripts/wine-run.sh "$driver" walk --timeout 180000 --shots "$(winpath "$shots")" --watch 1007 --uncheck \
+  --command-env DEMO_COMMAND >"$out/walk.txt" 2>"$out/walk-errors.txt" || true
+while read -r word number file x y w h ids title; do
+  [[ $word == dialog ]] || continue
+  # Keep only the dialog itself from each full-screen shot.
+  if command -v convert >/dev/null; then
+    convert "$shots/$number.png" -crop "${w}x${h}+${x}+${y}" +repage "$shots/$number.png" 2>/dev/null || true
+  fi
+  echo "page $number: ${title#title=} -> $shots/$number.png"
+done <"$out/walk.txt"
+grep '^exit code' "$out/walk.txt" || true
+wine reg query "$key" >"$out/reg-interactive.txt" 2>&1 || true
+quiet=$(sed -n 's/^ *QuietUninstallString *REG_SZ *//p' "$out/reg-interactive.txt" | tr -d '\r')
+if [[ -n $quiet ]]; then
+  echo "== uninstalling again: $quiet"
+  DEMO_COMMAND="$quiet" bash scripts/wine-run.sh "$driver" run --timeout 120000 --command-env DEMO_COMMAND \
+    >"$out/uninstall-interactive.txt" 2>&1 || true
+  sleep 3
+  if [[ -e $target ]]; then echo "(left behind:)"; (cd "$target" && find . | sort); else echo "(installation folder gone)"; fi
 fi

@@ -37,7 +37,7 @@ void ApplyScriptBackgroundSettings(const InstallScript& script, BackgroundSettin
     settings.titleShadow = script.titleShadow;
     settings.titlePosition = script.titlePosition;
     settings.fullScreen = script.ProductFlag(kFlagFullScreenBackground);
-    settings.titleFont = script.titleFont;
+    if (!script.titleFont.IsEmpty()) settings.titleFont = script.titleFont;
     settings.taskbarText = script.taskbarText;
     settings.displayTitle = script.displayTitle;
     settings.titleSize = script.titleSize;
@@ -47,7 +47,7 @@ void ApplyScriptBackgroundSettings(const InstallScript& script, BackgroundSettin
         settings.secondLineText = script.secondLineText;
         settings.secondLineColour = script.secondLineColour;
         settings.secondLineSize = script.secondLineSize;
-        settings.secondLineFont = script.secondLineFont;
+        if (!script.secondLineFont.IsEmpty()) settings.secondLineFont = script.secondLineFont;
     } else {
         settings.secondLineText.Clear();
     }

@@ -44,6 +44,7 @@ protected:
         SendMessageA(list, LB_SETCURSEL, WPARAM(index), 0);
         script.currentLanguage = index;
         Relabel();
+        RetitleBackground();
     }
 
     bool OnCommand(int id, int notification) override {
@@ -78,7 +79,13 @@ private:
         if (selected < 0 || selected >= script.LanguageCount()) return;
         script.currentLanguage = selected;
         Relabel();
-        if (!script.ProductFlag(kFlagKeepTitleOnLanguageChange))
+        RetitleBackground();
+    }
+
+    // The background's title in the language shown, unless the script keeps
+    // the title it started with.
+    void RetitleBackground() {
+        if (!TheInstallScript().ProductFlag(kFlagKeepTitleOnLanguageChange))
             SetBackgroundDefaultTitle(LanguageText(kLangPageBackgroundTitle));
         RepaintBackgroundWindow();
     }

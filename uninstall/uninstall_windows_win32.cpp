@@ -1,11 +1,14 @@
 #include "uninstall/uninstall_windows.h"
 
+#include "archive/install_script.h"
 #include "ui/background_window.h"
 #include "ui/ui_session.h"
 #include "ui/wizard_pages.h"
 #include "uninstall/uninstall_progress.h"
 
 namespace {
+
+const uint32_t kDefaultPagePlacement = 27;
 
 class UninstallWindows : public UninstallProgress {
 public:
@@ -34,6 +37,9 @@ public:
         // The page takes its texts from the uninstall data's language; only
         // the banner title comes from the record.
         TheUiSession().bannerTitle = texts.bannerTitle;
+        // No script tells the uninstaller where its page goes: centred, as
+        // an installer's page is by default.
+        TheInstallScript().pagePlacement = kDefaultPagePlacement;
         ShowProgressPage();
     }
     void SetStatus(const String& text) override { ::SetStatus(text); }
