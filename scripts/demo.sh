@@ -44,6 +44,23 @@ echo "== installed files"
 echo "== uninstall entry"
 wine reg query "$key" >"$out/reg.txt" 2>&1 || true
 cat "$out/reg.txt"
+# What the product made known to the system: its shortcuts, its file type
+# and its own registry key.
+profile="$WINEPREFIX/drive_c/users/$USER"
+links() {
+  find "$profile/Desktop" "$profile/AppData/Roaming/Microsoft/Windows/Start Menu/Programs" \
+    "$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs" -iname '*.lnk' 2>/dev/null |
+    sed "s|^$WINEPREFIX/||" | sort
+}
+system_state() {
+  echo "-- shortcuts"; links
+  for k in 'HKCR\.hello' 'HKCR\Ostrivane.HelloDocument\shell\open\command' 'HKLM\Software\Ostrivane Examples\Hello'; do
+    echo "-- $k"
+    wine reg query "$k" >"$out/q.txt" 2>&1 && grep -v '^$' "$out/q.txt" | tr -d '\r' || echo "(none)"
+  done
+}
+echo "== shortcuts, file type and product key"
+system_state
 if [[ -f $target/Uninstall/Install.LOG ]]; then
   echo "== Install.LOG"
   cat "$target/Uninstall/Install.LOG"
@@ -57,6 +74,7 @@ if [[ -n $quiet ]]; then
   echo "== left behind"
   if [[ -e $target ]]; then (cd "$target" && find . | sort); else echo "(installation folder gone)"; fi
   wine reg query "$key" >"$out/reg-after.txt" 2>&1 && cat "$out/reg-after.txt" || echo "(uninstall entry gone)"
+  system_state
 else
   echo "(no uninstall entry registered)"
 fi

@@ -2,6 +2,7 @@
 // files and fields, extract gives back the input bytes, verify finds a
 // flipped byte in each layer and passes a sound installer, and two builds
 // of the same inputs are identical.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <string.h>
 
@@ -330,7 +331,10 @@ TEST(InstallerCommands, TheHelloExampleBuildsAndVerifies)
     ASSERT_TRUE(ParseJson(inspect.out, report));
     EXPECT_EQ(report["languages"].items.size(), 2u);
     EXPECT_EQ(report["files"][0]["name"].text, "hello.exe");
-    EXPECT_EQ(report["files"][0]["options"][0].text, "start_menu_shortcut");
+    std::vector<std::string> options;
+    for (const Json& option : report["files"][0]["options"].items)
+        options.push_back(option.text);
+    EXPECT_THAT(options, ::testing::UnorderedElementsAre("desktop_shortcut", "start_menu_shortcut"));
     EXPECT_FALSE(report["script"]["uninstaller_file_name"].text.empty());
 }
 
