@@ -46,7 +46,7 @@ wine reg query "$key" >"$out/reg.txt" 2>&1 || true
 cat "$out/reg.txt"
 # What the product made known to the system: its shortcuts, its file type
 # and its own registry key.
-profile="$WINEPREFIX/drive_c/users/$USER"
+profile="$WINEPREFIX/drive_c/users/$(id -un)"
 links() {
   find "$profile/Desktop" "$profile/AppData/Roaming/Microsoft/Windows/Start Menu/Programs" \
     "$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs" -iname '*.lnk' 2>/dev/null |
