@@ -62,8 +62,7 @@ String ParentOf(const String& folder) {
 // did not exist before.
 bool MakeInstallFolder(RunState& state, const String& folder) {
     String top;
-    for (String f = folder; !f.IsEmpty() && !DirectoryExists(f); f = ParentOf(f)) top = f;
-    if (!MakeDirectory(folder)) return false;
+    if (!MakeFolderWithParents(folder, top)) return false;
     state.createdFolderTop = top;
     return true;
 }
@@ -71,11 +70,7 @@ bool MakeInstallFolder(RunState& state, const String& folder) {
 // A cancel in the folder choice leaves the machine as it was: the folders it
 // created go again while they are empty.
 [[noreturn]] void CancelFolderChoice(const RunState& state) {
-    if (!state.createdFolderTop.IsEmpty()) {
-        String folder = state.installFolder;
-        while (folder.Length() >= state.createdFolderTop.Length() && RemoveEmptyDirectory(folder))
-            folder = ParentOf(folder);
-    }
+    RemoveCreatedFolders(state.installFolder, state.createdFolderTop);
     CancelRun();
 }
 
@@ -139,7 +134,9 @@ void AskAboutReinstall(const InstallScript& script, RunState& state) {
 }
 
 // One pass of the folder tests; false when the page must be shown again.
-bool FolderPasses(const InstallScript& script, RunState& state, const String& folder) {
+// Without the page (`asking` false) the two questions are left out: nobody
+// is there to answer them.
+bool FolderPasses(const InstallScript& script, RunState& state, const String& folder, bool asking) {
     if (!IsValidPath(folder) || !IsAbsolutePath(folder)) {
         ShowErrorF(kTextPathError, Lang(kLangInvalidPath).Text(), folder.Text());
         return false;
@@ -177,7 +174,7 @@ bool FolderPasses(const InstallScript& script, RunState& state, const String& fo
     }
     state.requiredSize = RequiredInstallSize(folder);
     state.requiredSizeKnown = true;
-    if (!state.reinstall && letter) {
+    if (asking && !state.reinstall && letter) {
         int64_t freeBytes = DiskFreeBytes(folder);
         if (freeBytes >= 0 && state.requiredSize > freeBytes) {
             String text = LangWith(kLangNotEnoughSpace, String::FromInt64(state.requiredSize), String(&letter, 1),
@@ -188,7 +185,7 @@ bool FolderPasses(const InstallScript& script, RunState& state, const String& fo
     HCURSOR previous = SetCursor(LoadCursor(nullptr, IDC_WAIT));
     bool exists = DirectoryExists(folder);
     SetCursor(previous);
-    if (script.ProductFlag(kFlagConfirmInstallFolder)) {
+    if (asking && script.ProductFlag(kFlagConfirmInstallFolder)) {
         String text = LangWith(exists ? kLangFolderExists : kLangFolderNew, folder);
         if (!AskYesNo(text.Text(), Lang(kLangConfirmFolderCaption).Text())) return false;
     }
@@ -204,6 +201,8 @@ bool FolderPasses(const InstallScript& script, RunState& state, const String& fo
     String probe = TemporaryFileName(folder, String(), kTempNoFallback);
     if (probe.IsEmpty()) {
         ShowError(LangWith(kLangFolderNotWritable, folder).Text());
+        RemoveCreatedFolders(folder, state.createdFolderTop);
+        state.createdFolderTop = String();
         return false;
     }
     DeleteFileA(probe.Text());
@@ -217,7 +216,7 @@ void RunFolderLoop(const InstallScript& script, RunState& state) {
         String candidate = folder;
         candidate.Trim();
         if (candidate.IsEmpty()) continue;
-        if (FolderPasses(script, state, candidate)) {
+        if (FolderPasses(script, state, candidate, true)) {
             state.installFolder = candidate;
             return;
         }
@@ -225,6 +224,27 @@ void RunFolderLoop(const InstallScript& script, RunState& state) {
 }
 
 }  // namespace
+
+bool MakeFolderWithParents(const String& folder, String& createdTop) {
+    String top;
+    for (String f = folder; !f.IsEmpty() && !DirectoryExists(f); f = ParentOf(f)) top = f;
+    if (!MakeDirectory(folder)) return false;
+    createdTop = top;
+    return true;
+}
+
+void RemoveCreatedFolders(const String& folder, const String& createdTop) {
+    if (createdTop.IsEmpty() || createdTop.Length() <= 3) return;
+    String f = folder;
+    if (f.LastCharIs('\\')) f.EraseLast(1);
+    while (f.Length() >= createdTop.Length() && RemoveEmptyDirectory(f)) f = ParentOf(f);
+}
+
+void ListCreatedParents(const String& folder, const String& createdTop, Vector<String>& parents) {
+    if (createdTop.IsEmpty()) return;
+    for (String f = ParentOf(folder); !f.IsEmpty() && f.Length() >= createdTop.Length(); f = ParentOf(f))
+        parents.Add(f);
+}
 
 int64_t RequiredInstallSize(const String& folder) {
     const SetupArchive& archive = TheSetupArchive();
@@ -260,10 +280,19 @@ void SettleInstallationFolder(InstallScript& script, RunState& state) {
         return;
     }
     state.installFolder = script.installDirOverride.IsEmpty() ? script.installFolder : script.installDirOverride;
-    if (!state.automatic && script.ProductFlag(kFlagInstallFolderPage))
+    if (!state.automatic && script.ProductFlag(kFlagInstallFolderPage)) {
         RunFolderLoop(script, state);
-    else
-        MakeInstallFolder(state, state.installFolder);
+        return;
+    }
+    // Without the page the folder (from the command line or the script) gets
+    // the same tests; a folder the page would refuse ends the run before
+    // anything is changed, with the refusal shown as errors are in this
+    // mode, so that nothing lands in a relative folder, a drive root or on
+    // a drive that does not exist.
+    String folder = state.installFolder;
+    folder.Trim();
+    if (!FolderPasses(script, state, folder, false)) StopRun();
+    state.installFolder = folder;
 }
 
 void SettleStartMenuFolder(InstallScript& script, RunState& state) {

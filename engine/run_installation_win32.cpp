@@ -10,6 +10,7 @@
 #include "archive/setup_archive.h"
 #include "core/nr_directory.h"
 #include "core/nr_drive.h"
+#include "core/nr_fatal.h"
 #include "core/nr_file.h"
 #include "core/nr_path.h"
 #include "core/nr_process.h"
@@ -34,6 +35,7 @@
 #include "engine/uninstall_registration.h"
 #include "net/removal_notice.h"
 #include "ui/message_boxes.h"
+#include "uninstall/self_delete.h"
 #include "uninstall/uninstall_data.h"
 #include "uninstall/uninstall_record.h"
 
@@ -41,6 +43,7 @@ namespace {
 
 const uint32_t kRestartReasonPlannedInstallation = 0x80040002u;
 const int kShutdownRestart = 2;
+const char kFolderLineMark = '~';
 
 void Status(int id) {
     ThePages().SetStatusText(id);
@@ -49,9 +52,10 @@ void Status(int id) {
 
 void LogText(const char* text) { TheInstallLog().WriteText(text); }
 
-// Creates a folder with its parents; a failure is logged, not shown.
-void CreateRunFolder(const String& folder, const char* failureText) {
-    if (folder.IsEmpty() || DirectoryExists(folder) || MakeDirectory(folder)) return;
+// Creates a folder with its parents and notes the highest one it made in
+// `createdTop`; a failure is logged, not shown.
+void CreateRunFolder(const String& folder, const char* failureText, String& createdTop) {
+    if (folder.IsEmpty() || DirectoryExists(folder) || MakeFolderWithParents(folder, createdTop)) return;
     uint32_t error = GetLastError();
     String line(failureText);
     line.AppendTexts(folder.Text(), kTextFolderFailedSeparator, nullptr);
@@ -84,7 +88,44 @@ void RunPreparationBatches(const InstallScript& script, const RunState& state) {
         RunScriptBatch(kBatchReinstall, state.installFolder);
 }
 
+// The parents of the installation folder that this installation created
+// are listed for the uninstaller, which removes them once they are empty;
+// parents that were there before stay. A reinstallation writes
+// "Uninstall.DAT" afresh and creates no parents, so it keeps those the
+// earlier installation listed.
+void RecordCreatedParents(const RunState& state) {
+    Vector<String> parents;
+    ListCreatedParents(state.installFolder, state.createdFolderTop, parents);
+    if (state.reinstall) {
+        UninstallData earlier;
+        UninstallRecord scratchRecord;
+        InstallScript scratchScript;
+        if (LoadUninstallData(UninstallDataPath(state.uninstallFolder), earlier, scratchRecord, scratchScript) ==
+            kFileOk) {
+            Vector<String> listed;
+            for (int32_t i = 0; i < earlier.fileLines.Count(); ++i) {
+                if (earlier.fileLines[i].FirstCharIs(kFolderLineMark)) listed.Add(earlier.fileLines[i].Substring(1));
+            }
+            Vector<String> earlierParents = ParentsOfInstallFolder(listed, state.installFolder);
+            for (int32_t i = 0; i < earlierParents.Count(); ++i) parents.Add(earlierParents[i]);
+        }
+    }
+    for (int32_t i = 0; i < parents.Count(); ++i) AddUninstallPath(parents[i], kPathKindFolder);
+}
+
+// A fatal stop once folders were made (damaged file data found while the
+// files are taken): before the error is shown, the folders this run created
+// go again while they are empty.
+void RemoveRunFoldersOnFatal(const char*) {
+    const InstallScript& script = TheInstallScript();
+    const RunState& state = TheRunState();
+    RemoveCreatedFolders(script.sharedFolder, state.createdSharedTop);
+    RemoveCreatedFolders(state.uninstallFolder, state.createdUninstallTop);
+    RemoveCreatedFolders(state.installFolder, state.createdFolderTop);
+}
+
 void Prepare(InstallScript& script, RunState& state) {
+    AddFatalCallback(RemoveRunFoldersOnFatal);
     ThePages().ShowProgressPage();
     TheInstallLog().Open();
     MakeRestorePoint(script);
@@ -94,9 +135,11 @@ void Prepare(InstallScript& script, RunState& state) {
     TheUninstallRecord().SetFolder(state.uninstallFolder);
     TheInstallLog().SetReplacedVersion(state.installedVersion);
     GrantRunFolderRights(state.installFolder);
-    if (!script.uninstallSubdir.IsEmpty()) CreateRunFolder(state.uninstallFolder, kTextUninstallFolderFailed);
+    RecordCreatedParents(state);
+    if (!script.uninstallSubdir.IsEmpty())
+        CreateRunFolder(state.uninstallFolder, kTextUninstallFolderFailed, state.createdUninstallTop);
     if (!script.sharedFolder.IsEmpty()) {
-        CreateRunFolder(script.sharedFolder, kTextSharedFolderFailed);
+        CreateRunFolder(script.sharedFolder, kTextSharedFolderFailed, state.createdSharedTop);
         if (script.ProductFlag(kFlagGrantSharedFolderRights)) GrantRunFolderRights(script.sharedFolder);
     }
     if (!state.requiredSizeKnown) {

@@ -21,9 +21,15 @@ struct RunState {
     String installFolder;
     // The highest folder of the installation folder's path that the folder
     // choice created (empty when it created none): a cancel before anything
-    // was installed takes it away again.
+    // was installed or a run that fails takes it away again while it is
+    // empty, and the parents below it are listed for the uninstaller.
     String createdFolderTop;
     String uninstallFolder;
+    // The highest folders of the uninstall and shared folders' paths that the
+    // preparation created (empty when it created none): a run that fails
+    // before it is through takes them away again while they are empty.
+    String createdUninstallTop;
+    String createdSharedTop;
     int64_t requiredSize = 0;
     bool requiredSizeKnown = false;
     bool restarting = false;

@@ -12,6 +12,7 @@
 #include "core/nr_registry.h"
 #include "core/nr_sysinfo.h"
 #include "engine/standard_folders.h"
+#include "uninstall/self_delete.h"
 #include "uninstall/uninstall_progress.h"
 #include "uninstall/uninstall_record.h"
 #include "uninstall/uninstall_run_lists.h"
@@ -123,6 +124,10 @@ void RemoveListedFiles(UninstallRun& run) {
 
 void RemoveListedFolders(UninstallRun& run) {
     SortFoldersLongestFirst(run.folders);
+    // Listed folders above the installation folder are the parents the
+    // installation created; they can go only after the installation folder,
+    // which the "delunins" batch removes once the uninstaller has ended.
+    SetSelfDeleteParents(ParentsOfInstallFolder(run.folders, run.installFolder));
     // Listed folders not reached yet: a walk up the tree stops below one of
     // them, since its own turn (later, being shorter) walks on from there.
     HashTable<bool, String> waiting(run.folders.Count());

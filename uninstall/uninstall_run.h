@@ -17,12 +17,13 @@
 bool Uninstall(const String& productName);
 
 // What the last run read from the product key, for the removal notice and
-// the self-deletion: "NotifyURL", "DisplayVersion", "InstallLocation" and
-// "UninstallSubdir" (all empty before a run).
+// the self-deletion: "NotifyURL", "DisplayVersion", "InstallLocation",
+// "UninstallSubdir" and "UninstallString" (all empty before a run).
 const String& UninstallNotifyAddress();
 const String& UninstallDisplayVersion();
 const String& UninstallInstallFolder();
 const String& UninstallSubfolder();
+const String& UninstallCommand();
 
 // The restart after a successful run goes through this call: the system's
 // ShutdownSystem (core/nr_sysinfo.h) unless a test put its own in. Null puts

@@ -30,6 +30,7 @@ struct RunSummary {
     String displayVersion;
     String installFolder;
     String uninstallSubdir;
+    String uninstallCommand;
 };
 
 RunSummary& Summary() {
@@ -242,6 +243,7 @@ bool Uninstall(const String& productName) {
     Summary().displayVersion = run.displayVersion;
     Summary().installFolder = run.installFolder;
     Summary().uninstallSubdir = run.uninstallSubdir;
+    Summary().uninstallCommand = run.productKey.ReadText(kValueUninstallString);
     if (!run.Flag(kUninstallFlagNoBackground)) TheUninstallProgress().ShowBackground(appearance);
     if (!LoadRecord(run)) {
         if (run.Flag(kUninstallFlagNoRedirection)) RevertFsRedirection(redirection);
@@ -310,3 +312,4 @@ const String& UninstallNotifyAddress() { return Summary().notifyUrl; }
 const String& UninstallDisplayVersion() { return Summary().displayVersion; }
 const String& UninstallInstallFolder() { return Summary().installFolder; }
 const String& UninstallSubfolder() { return Summary().uninstallSubdir; }
+const String& UninstallCommand() { return Summary().uninstallCommand; }

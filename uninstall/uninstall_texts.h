@@ -39,6 +39,7 @@ const char kCommandKey[] = "command";
 // --- Values of the product key ---
 const char kValueDisplayName[] = "DisplayName";
 const char kValueInstallLocation[] = "InstallLocation";
+const char kValueUninstallString[] = "UninstallString";
 const char kValueProductFlags[] = "ProductFlags";
 const char kValueDisplayTitle[] = "DisplayTitle";
 const char kValueTitleSize[] = "TitleSize";
