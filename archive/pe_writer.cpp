@@ -56,6 +56,21 @@ uint32_t AlignUp(uint32_t value, uint32_t alignment)
 
 bool IsPowerOfTwo(uint32_t v) { return v != 0 && (v & (v - 1)) == 0; }
 
+// A WIN_CERTIFICATE header: its length, then revision 1.0 or 2.0.
+const uint16_t kCertificateRevision1 = 0x0100;
+const uint16_t kCertificateRevision2 = 0x0200;
+const int kCertificateHeaderSize = 8;
+
+bool IsCertificateAt(const String& s, int64_t offset, uint32_t size)
+{
+    if (offset < 0 || offset + kCertificateHeaderSize > s.Length())
+        return false;
+    uint32_t length = Load32(s, offset);
+    uint16_t revision = Load16(s, offset + 4);
+    return length >= static_cast<uint32_t>(kCertificateHeaderSize) && length <= size &&
+           (revision == kCertificateRevision1 || revision == kCertificateRevision2);
+}
+
 }  // namespace
 
 uint32_t PeImageChecksum(const uint8_t* data, int32_t length, int32_t checksumOffset)
@@ -174,4 +189,49 @@ void PeSetupWriter::Finish(const String& payload, const String& tail, String& ou
     uint32_t checksum = PeImageChecksum(reinterpret_cast<const uint8_t*>(out.Data()), out.Length(),
                                         headerOffset_ + kPeCheckSum);
     Store32(out, headerOffset_ + kPeCheckSum, checksum);
+}
+
+bool PeMakeUnsignedCopy(String& image, bool* changed)
+{
+    if (changed)
+        *changed = false;
+    uint32_t h = Load32(image, kPeHeaderOffsetField);
+    if (image.Length() < 64 || image.CharAt(0) != 'M' || image.CharAt(1) != 'Z' || h == 0 ||
+        h > static_cast<uint32_t>(image.Length()) || Load32(image, h) != kPeSignature ||
+        Load16(image, h + kPeOptionalHeader) != kPe32Magic ||
+        static_cast<int64_t>(h) + kPeCheckSum + 4 > image.Length())
+        return false;
+    bool differs = false;
+    uint32_t directories = Load32(image, h + kPeNumberOfRvaAndSizes);
+    int64_t entry = static_cast<int64_t>(h) + kPeDataDirectories + kPeCertificateDirectory * 8;
+    uint16_t optionalSize = Load16(image, h + kPeSizeOfOptionalHeader);
+    bool hasEntry = directories > static_cast<uint32_t>(kPeCertificateDirectory) &&
+                    entry + 8 <= static_cast<int64_t>(h) + kPeOptionalHeader + optionalSize &&
+                    entry + 8 <= image.Length();
+    if (hasEntry && (Load32(image, entry) != 0 || Load32(image, entry + 4) != 0)) {
+        int64_t offset = Load32(image, entry);
+        uint32_t size = Load32(image, entry + 4);
+        int64_t length = image.Length();
+        int64_t headers = Load32(image, h + kPeSizeOfHeaders);
+        int64_t cut = -1;
+        if (size != 0 && offset >= headers && offset + size == length)
+            cut = offset;
+        else if (size != 0 && offset + size > length && size <= length - headers &&
+                 IsCertificateAt(image, length - size, size))
+            cut = length - size;
+        Store32(image, entry, 0);
+        Store32(image, entry + 4, 0);
+        if (cut >= 0)
+            image.SetLength(static_cast<int32_t>(cut));
+        differs = true;
+    }
+    uint32_t checksum = PeImageChecksum(reinterpret_cast<const uint8_t*>(image.Data()), image.Length(),
+                                        static_cast<int32_t>(h) + kPeCheckSum);
+    if (Load32(image, h + kPeCheckSum) != checksum) {
+        Store32(image, h + kPeCheckSum, checksum);
+        differs = true;
+    }
+    if (changed)
+        *changed = differs;
+    return true;
 }

@@ -56,3 +56,13 @@ private:
 // The PE optional-header checksum of an image (the 32-bit field at
 // `checksumOffset` counts as zero).
 uint32_t PeImageChecksum(const uint8_t* data, int32_t length, int32_t checksumOffset);
+
+// Turns a copy of an installer, or an image cut from one, into a well-formed
+// unsigned executable: a signature added after the build no longer belongs
+// to the changed file, so the certificate-table entry is cleared and the
+// certificate bytes are dropped when they are the file's last part (in an
+// image cut from a signed installer they are its last `size` bytes, the entry
+// still pointing where they lay before); then the optional-header checksum is
+// computed anew. `changed` says whether any byte differs. False, with the
+// image untouched, when it is not a 32-bit PE executable.
+bool PeMakeUnsignedCopy(String& image, bool* changed = nullptr);

@@ -6,6 +6,7 @@
 
 #include "archive/archive_report.h"
 #include "archive/block_codec.h"
+#include "archive/pe_writer.h"
 #include "archive/script_reader.h"
 
 namespace {
@@ -197,6 +198,9 @@ void SetupArchive::BuildUninstallerImage(ArchiveSource& file, const PeSectionLoc
         if (p < n - 1)
             SubtractU32(head_, to + kPeSectionPointerToRawData, location.sizeOfRawData);
     }
+    // The image is a changed file: a signature of the installer no longer
+    // applies, and the checksum must be the image's own.
+    PeMakeUnsignedCopy(head_);
     hasImage_ = true;
     imageLength_ = head_.Length();
 }

@@ -46,7 +46,7 @@ const struct {
     {kCorruptPictureSize, "the script's picture size is out of range"},
     {kCorruptHeadChecksum, "the executable's head does not match its checksum (was it signed after building?)"},
     {kCorruptAutoCloseCount, "the script's close-window list is too long"},
-    {kCorruptTailRead, "the bytes after the section could not be read"},
+    {kCorruptTailRead, "the .setup section runs past the end of the file, or the bytes after it could not be read"},
     {kCorruptPeHeaderOffset, "the PE header offset is out of range"},
     {kCorruptSectionCount, "the PE section count is out of range"},
     {kCorruptPayloadEnd, "the archive header's payload end is out of range"},
@@ -161,8 +161,17 @@ InstallerContents ReadInstallerFile(const std::string& path, bool takeFiles)
         out.stage = "section";
         return out;
     }
-    // The section as the loader maps it: its raw bytes, zeros beyond the file.
+    // A section whose raw data runs past the end of the file (a file cut
+    // short, even only inside the padding) is not a loadable image: the
+    // system refuses to start it, and what should follow the section cannot
+    // be read.
     const PeSectionLocation& at = out.location;
+    if (static_cast<int64_t>(at.pointerToRawData) + at.sizeOfRawData > out.fileSize) {
+        out.code = kCorruptTailRead;
+        out.stage = "section";
+        return out;
+    }
+    // The section as the loader maps it: its raw bytes, zeros beyond the file.
     String section;
     section.SetLength(static_cast<int32_t>(at.sizeOfRawData));
     memset(section.Data(), 0, at.sizeOfRawData);

@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include "archive/pe_writer.h"
 #include "archive/product_flags.h"
 #include "archive/setup_archive.h"
 #include "core/nr_datetime.h"
@@ -43,8 +44,20 @@ void ReplaceIcon(const InstallScript& script, const String& path, OutputStream& 
     if (result == kIconUpdateFailed) log.WriteText(kTextIconReplaceFailed);
 }
 
-void WriteImage(InstallScript& script, const String& path, const String& image, OutputStream& log,
+// A signature of the installer does not cover an uninstaller made from it:
+// the file loses the certificate entry and gets its checksum anew, so that
+// it is a well-formed executable that can be signed in turn.
+void MakeUnsignedFile(const String& path) {
+    String bytes;
+    if (LoadFile(path, bytes) != kFileOk) return;
+    bool changed = false;
+    if (PeMakeUnsignedCopy(bytes, &changed) && changed) SaveFile(path, bytes);
+}
+
+void WriteImage(InstallScript& script, const String& path, const String& signedImage, OutputStream& log,
                 String& failureText) {
+    String image(signedImage);
+    PeMakeUnsignedCopy(image);
     FileRulesFolders folders;
     folders.uninstallFolder = PathFolderPart(path);
     FileRulesHost host;
@@ -56,11 +69,17 @@ void WriteImage(InstallScript& script, const String& path, const String& image, 
                                        script.uninstallerTime, true, scheduled);
     if (!written) return;
     SetFileAttributesMasked(path, 0, kClearedAttributes);
-    if (!script.uninstallerIcon.IsEmpty()) ReplaceIcon(script, path, log);
+    if (script.uninstallerIcon.IsEmpty()) return;
+    ReplaceIcon(script, path, log);
+    // Updating the resources leaves the checksum as it was.
+    MakeUnsignedFile(path);
 }
 
 void CopyOwnFile(const String& path, const String& ownPath, OutputStream& log, String& failureText) {
-    if (CopyDiskFile(ownPath, path)) return;
+    if (CopyDiskFile(ownPath, path)) {
+        MakeUnsignedFile(path);
+        return;
+    }
     String temporary = MakeReplacementFile(path);
     if (temporary.IsEmpty() || !CopyDiskFile(ownPath, temporary)) {
         uint32_t error = GetLastError();
@@ -68,6 +87,7 @@ void CopyOwnFile(const String& path, const String& ownPath, OutputStream& log, S
         failureText.AppendFormat(kTextUninstallerNoTemporaryFile, path.Text(), ErrorText(error).Text());
         return;
     }
+    MakeUnsignedFile(temporary);
     if (ScheduleReplacement(temporary, path)) {
         String line;
         line.Format(kTextUninstallerReplacementRegistered, path.Text(), temporary.Text());
