@@ -5,6 +5,7 @@
 #include "builder/pe_resource_writer.h"
 #include "builder/pe_resources.h"
 #include "builder/version_block.h"
+#include "builder/project_error.h"
 
 namespace {
 
@@ -40,15 +41,6 @@ const char kTrustInfo[] =
 const char kManifestStart[] =
     "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
     "<assembly xmlns=\"urn:schemas-microsoft-com:asm.v1\" manifestVersion=\"1.0\">\n";
-
-std::string Fill(const char* pattern, const std::string& a)
-{
-    std::string text(pattern);
-    size_t at = text.find("{}");
-    if (at != std::string::npos)
-        text.replace(at, 2, a);
-    return text;
-}
 
 uint16_t Get16(const std::string& b, size_t at)
 {
@@ -118,7 +110,7 @@ bool ManifestWithLevel(std::string manifest, ExecutionLevel level, std::string& 
         size_t closing = manifest.rfind(kAssemblyEnd);
         if (closing == std::string::npos)
             closing = manifest.size();
-        manifest.insert(closing, Fill(kTrustInfo, name));
+        manifest.insert(closing, Fill(kTrustInfo, {name}));
     }
     out = manifest;
     return true;
@@ -164,7 +156,7 @@ bool ApplyInstallerIdentity(const InstallerIdentity& identity, std::string& imag
     // names them.
     VersionBlock block;
     if (version && !ParseVersionBlock(version->data, block, error)) {
-        error = Fill(kErrVersion, error);
+        error = Fill(kErrVersion, {error});
         return false;
     }
     for (int t = 0; t < kIdentityTextCount; ++t)
@@ -176,7 +168,7 @@ bool ApplyInstallerIdentity(const InstallerIdentity& identity, std::string& imag
                    {kIdentityProductVersion, kFixedProductVersionHigh, kFixedProductVersionLow}};
     for (const auto& n : numbers) {
         if (!VersionNumbers(identity.texts[n.text], block.fixed[n.high], block.fixed[n.low])) {
-            error = Fill(kErrVersionNumber, identity.texts[n.text]);
+            error = Fill(kErrVersionNumber, {identity.texts[n.text]});
             return false;
         }
     }

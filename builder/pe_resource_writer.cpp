@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "archive/pe_writer.h"
+#include "builder/project_error.h"
 
 namespace {
 
@@ -54,20 +55,6 @@ void Set32(std::string& b, size_t at, uint32_t v)
 }
 
 uint64_t AlignUp(uint64_t v, uint64_t a) { return (v + a - 1) / a * a; }
-
-std::string Fill(const char* pattern, const std::vector<std::string>& args)
-{
-    std::string text(pattern);
-    size_t from = 0;
-    for (const std::string& a : args) {
-        size_t at = text.find("{}", from);
-        if (at == std::string::npos)
-            break;
-        text.replace(at, 2, a);
-        from = at + a.size();
-    }
-    return text;
-}
 
 // The loader's order: named entries first, by their UTF-16 units, then
 // numbered ones by number.

@@ -3,12 +3,12 @@
 // makes a message from a pattern of the module's text table.
 #pragma once
 
-#include <initializer_list>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 // A message from a pattern: each "{}" takes the next argument in turn.
-inline std::string Fill(const char* pattern, std::initializer_list<std::string> args)
+inline std::string Fill(const char* pattern, const std::vector<std::string>& args)
 {
     std::string out;
     auto next = args.begin();

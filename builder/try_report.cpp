@@ -6,6 +6,7 @@
 #include <map>
 
 #include "builder/report_writer.h"
+#include "builder/project_error.h"
 
 const char kTryExitCodeText[] =
     "Exit codes:\n"
@@ -36,20 +37,6 @@ const char kProblemLeft[] = "{} files and {} registry entries were left behind";
 const char kFailureSummary[] = "*** FAILURE SUMMARY ***";
 const char kBlockSeparator[] = "\r\n**********************************************\r\n";
 const char kUninstallKeyValue[] = "QuietUninstallString";
-
-std::string Filled(const char* pattern, const std::vector<std::string>& args)
-{
-    std::string text(pattern);
-    size_t from = 0;
-    for (const std::string& a : args) {
-        size_t at = text.find("{}", from);
-        if (at == std::string::npos)
-            break;
-        text.replace(at, 2, a);
-        from = at + a.size();
-    }
-    return text;
-}
 
 std::string Trimmed(const std::string& text)
 {
@@ -176,7 +163,7 @@ void JudgeTry(TryReport& r)
     else if (i.timedOut)
         r.installProblems.push_back(kProblemTimedOut);
     else if (r.distinctExitCodes && i.exitCode != 0 && i.exitCode != 3010)
-        r.installProblems.push_back(Filled(kProblemExitCode, {std::to_string(i.exitCode)}));
+        r.installProblems.push_back(Fill(kProblemExitCode, {std::to_string(i.exitCode)}));
     if (r.logOutcome == "failed")
         r.installProblems.push_back(kProblemFailureSummary);
     if (r.files.empty() && r.registry.empty())
@@ -200,11 +187,11 @@ void JudgeTry(TryReport& r)
         else if (u.timedOut)
             r.uninstallProblems.push_back(kProblemUninstallTimedOut);
         else if (u.exitCode != 0)
-            r.uninstallProblems.push_back(Filled(kProblemUninstallExit, {std::to_string(u.exitCode)}));
+            r.uninstallProblems.push_back(Fill(kProblemUninstallExit, {std::to_string(u.exitCode)}));
     }
     if (!r.leftFiles.empty() || !r.leftRegistry.empty())
         r.uninstallProblems.push_back(
-            Filled(kProblemLeft, {std::to_string(r.leftFiles.size()), std::to_string(r.leftRegistry.size())}));
+            Fill(kProblemLeft, {std::to_string(r.leftFiles.size()), std::to_string(r.leftRegistry.size())}));
 }
 
 int TryExitCode(const TryReport& r)

@@ -21,6 +21,7 @@
 #include "builder/try_report.h"
 #include "builder/try_snapshot.h"
 #include "builder/try_wine.h"
+#include "builder/project_error.h"
 
 namespace fs = std::filesystem;
 
@@ -67,23 +68,9 @@ const char kLinkSuffix[] = ".lnk";
 const char kUninstallParent[] = "\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
 const char kQuietValue[] = "QuietUninstallString";
 
-std::string Filled(const char* pattern, const std::vector<std::string>& args)
-{
-    std::string text(pattern);
-    size_t from = 0;
-    for (const std::string& a : args) {
-        size_t at = text.find("{}", from);
-        if (at == std::string::npos)
-            break;
-        text.replace(at, 2, a);
-        from = at + a.size();
-    }
-    return text;
-}
-
 void Say(const char* pattern, const std::vector<std::string>& args = {})
 {
-    fputs(Filled(pattern, args).c_str(), stderr);
+    fputs(Fill(pattern, args).c_str(), stderr);
     fflush(stderr);
 }
 

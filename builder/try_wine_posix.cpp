@@ -2,6 +2,8 @@
 // and the UI driver's runs.
 #include "builder/try_wine.h"
 
+#include "builder/project_error.h"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -51,20 +53,6 @@ void OnSignal(int)
     pid_t child = g_child;
     if (child > 0)
         kill(-child, SIGTERM);
-}
-
-std::string Filled(const char* pattern, const std::vector<std::string>& args)
-{
-    std::string text(pattern);
-    size_t from = 0;
-    for (const std::string& a : args) {
-        size_t at = text.find("{}", from);
-        if (at == std::string::npos)
-            break;
-        text.replace(at, 2, a);
-        from = at + a.size();
-    }
-    return text;
 }
 
 std::string ReadText(const std::string& path)
@@ -274,7 +262,7 @@ bool WineSession::CopyIn(const std::string& installer, const std::vector<std::st
         fs::copy_file(f, target + "/" + fs::path(f).filename().string(), fs::copy_options::overwrite_existing,
                       failed);
         if (failed) {
-            error = Filled(kErrCantCopy, {f});
+            error = Fill(kErrCantCopy, {f});
             return false;
         }
     }
@@ -303,7 +291,7 @@ bool WineSession::TakeState(PrefixState& state, const char* label, std::string& 
             return false;
         }
         if (code != 0 || bytes.empty()) {
-            error = Filled(kErrRegedit, {root, std::to_string(code)});
+            error = Fill(kErrRegedit, {root, std::to_string(code)});
             return false;
         }
         if (!ParseRegistryExport(bytes, state.registry, error))
