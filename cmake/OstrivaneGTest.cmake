@@ -8,6 +8,9 @@ add_subdirectory(${OST_GTEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM
 
 function(ost_add_test_folders)
   file(GLOB folders LIST_DIRECTORIES true ${CMAKE_SOURCE_DIR}/tests/*)
+  # Helpers several test programs share (tests/support), built into each.
+  file(GLOB support_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/support/*.cpp)
+  ost_filter_platform(support_sources ${support_sources})
   foreach(folder IN LISTS folders)
     if(NOT IS_DIRECTORY ${folder})
       continue()
@@ -48,7 +51,7 @@ function(ost_add_test_folders)
         list(APPEND probes probe_${probe_name})
       endforeach()
     endif()
-    add_executable(test_${name} ${sources})
+    add_executable(test_${name} ${sources} ${support_sources})
     target_link_libraries(test_${name} PRIVATE GTest::gmock GTest::gtest_main)
     ost_link_installer(test_${name})
     target_compile_definitions(test_${name} PRIVATE

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "tests/crash/crash_probe_win32.h"
-#include "tests/crash/loopback_server_win32.h"
+#include "tests/support/loopback_server_win32.h"
 #include "tests/uidriver/uidriver.h"
 
 namespace {
@@ -53,9 +53,13 @@ std::string ExpectedForm(const std::string& body, const std::string& headers) {
     return form + "--AaB03x--\r\n";
 }
 
+// The address the crash reports of a test go to.
+std::string EndpointOf(const nettest::LoopbackServer& server) {
+    return "http://127.0.0.1:" + std::to_string(server.Port()) + "/support/crash";
+}
+
 // The request the server received against the form it should carry.
-void ExpectPostedForm(const LoopbackServer& server, const std::string& form) {
-    const std::string& request = server.Request();
+void ExpectPostedForm(const std::string& request, const std::string& form) {
     size_t headEnd = request.find("\r\n\r\n");
     ASSERT_NE(headEnd, std::string::npos) << request;
     std::string head = request.substr(0, headEnd + 2);
@@ -135,10 +139,11 @@ TEST(CrashDialog, AccessViolationIsLoggedShownCopiedAndLeftToTheSystem) {
 
 TEST(CrashDialog, StackOverflowIsReportedAndInformUsPostsTheForm) {
     uidriver::ScratchFolder scratch("ost crash build");
-    LoopbackServer server(crash_test::kTimeoutMs);
-    ASSERT_TRUE(server.Start());
+    nettest::LoopbackServer server({nettest::Answer("HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n")},
+                                   crash_test::kTimeoutMs);
+    ASSERT_TRUE(server.Listening());
     std::string installer, error;
-    ASSERT_TRUE(crash_test::BuildInstallerWithCrashSettings(scratch, server.Url("/support/crash"), kMailbox,
+    ASSERT_TRUE(crash_test::BuildInstallerWithCrashSettings(scratch, EndpointOf(server), kMailbox,
                                                             kOrganisation, &installer, &error))
         << error;
     CrashProbe probe("stack-overflow", installer);
@@ -155,8 +160,8 @@ TEST(CrashDialog, StackOverflowIsReportedAndInformUsPostsTheForm) {
     ASSERT_TRUE(uidriver::TypeText(dialog, 2705, "a.b"));
     ASSERT_TRUE(uidriver::TypeText(dialog, 2707, comments));
     ASSERT_TRUE(uidriver::PressButton(dialog, 2700));
-    ASSERT_TRUE(server.Wait());
-    ExpectPostedForm(server, ExpectedForm(report + "\r\nEmail: a.b\r\n\r\nComments:\r\n" + comments,
+    ASSERT_TRUE(server.WaitForRequests(1, crash_test::kTimeoutMs));
+    ExpectPostedForm(server.Requests()[0], ExpectedForm(report + "\r\nEmail: a.b\r\n\r\nComments:\r\n" + comments,
                                           "X-Quillmoor-Internal: 2\r\nX-Exception-Email: a.b\r\nReply-To: a.b\r\n"));
     // After a submission the process ends quietly, with the exception code.
     DWORD code = 0;
@@ -168,10 +173,11 @@ TEST(CrashDialog, StackOverflowIsReportedAndInformUsPostsTheForm) {
 
 TEST(CrashDialog, ACrashInsideTheHandlerEndsTheProcessWithoutASecondDialog) {
     uidriver::ScratchFolder scratch("ost crash build");
-    LoopbackServer server(crash_test::kTimeoutMs);
-    ASSERT_TRUE(server.Start());
+    nettest::LoopbackServer server({nettest::Answer("HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n")},
+                                   crash_test::kTimeoutMs);
+    ASSERT_TRUE(server.Listening());
     std::string installer, error;
-    ASSERT_TRUE(crash_test::BuildInstallerWithCrashSettings(scratch, server.Url("/support/crash"), kMailbox,
+    ASSERT_TRUE(crash_test::BuildInstallerWithCrashSettings(scratch, EndpointOf(server), kMailbox,
                                                             kOrganisation, &installer, &error))
         << error;
     CrashProbe probe("handler-crash", installer);
@@ -181,8 +187,8 @@ TEST(CrashDialog, ACrashInsideTheHandlerEndsTheProcessWithoutASecondDialog) {
     std::string report = ExpectDialogAndLog(dialog, probe, kOrganisation, "Exception: Illegal memory access.");
     // Nothing entered: the headers are the internal line, the body the report.
     ASSERT_TRUE(uidriver::PressButton(dialog, 2700));
-    ASSERT_TRUE(server.Wait());
-    ExpectPostedForm(server, ExpectedForm(report, "X-Quillmoor-Internal: 2\r\n"));
+    ASSERT_TRUE(server.WaitForRequests(1, crash_test::kTimeoutMs));
+    ExpectPostedForm(server.Requests()[0], ExpectedForm(report, "X-Quillmoor-Internal: 2\r\n"));
 
     // The second fault goes to the system's handling, whatever that shows.
     EXPECT_FALSE(probe.ShowsAnotherDialog(3000));

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "loopback_server_win32.h"
+#include "tests/support/loopback_server_win32.h"
 #include "net/http_client.h"
 
 namespace {

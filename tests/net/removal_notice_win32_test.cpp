@@ -14,7 +14,7 @@
 
 #include "archive/archive_writer.h"
 #include "archive/product_flags.h"
-#include "loopback_server_win32.h"
+#include "tests/support/loopback_server_win32.h"
 #include "net/http_client.h"
 #include "uidriver.h"
 

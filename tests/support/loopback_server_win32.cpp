@@ -1,4 +1,4 @@
-#include "loopback_server_win32.h"
+#include "tests/support/loopback_server_win32.h"
 
 #include <ws2tcpip.h>
 
