@@ -5,13 +5,9 @@
 #include <string>
 
 #include "archive/archive_writer.h"
+#include "tests/support/base_script.h"
 
 namespace e2e {
-
-// A script every case starts from: product "E2E Product", one language
-// ("English") with 120 texts "<id>:en", compressed blocks and checksums,
-// no background window, installable and uninstallable.
-InstallScript BaseScript(const std::string& productName, const std::string& installFolder);
 
 // Writes the installer of `writer` over the stub as `path`; false with the
 // reason in `error`.

@@ -16,6 +16,7 @@
 #include "archive/product_flags.h"
 #include "tests/support/loopback_server_win32.h"
 #include "net/http_client.h"
+#include "tests/support/base_script.h"
 #include "uidriver.h"
 
 namespace {
@@ -58,27 +59,9 @@ bool FolderExists(const std::string& path) {
 bool WriteInstaller(const std::string& path, const std::string& product, const std::string& folder,
                     const std::string& installNotice, const std::string& removalNotice) {
     ArchiveWriter writer;
+    writer.script = e2e::BaseScript(product, folder);
     InstallScript& s = writer.script;
-    s.productName = product.c_str();
-    s.publisher = "Ostrivane Tests";
     s.productVersion = "2.5";
-    s.installFolder = folder.c_str();
-    s.volumeBaseName = "notice";
-    s.uninstallerFileName = "uninstall.exe";
-    s.uninstallSubdir = "Uninstall";
-    s.uninstallKeyName = product.c_str();
-    s.unusedBytes = String(std::string(20, '\0').data(), 20);
-    s.SetProductFlag(kFlagCompressedBlocks, true);
-    s.SetProductFlag(kFlagChecksums, true);
-    s.SetProductFlag(kFlagNoBackgroundWindow, true);
-    s.SetProductFlag(kFlagCanUninstall, true);
-    *s.languages.AddDefault() = "English";
-    s.textCount = 120;
-    for (int id = 0; id < s.textCount; ++id) {
-        String text;
-        text.Format("%d:en", id);
-        *s.texts.AddDefault() = text;
-    }
     s.endTexts[kEndNoticeNewInstall] = installNotice.c_str();
     s.endTexts[kEndNotifyUrl] = removalNotice.c_str();
     writer.AddFile("readme.txt", String("Read me.\r\n"));
